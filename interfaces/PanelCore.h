@@ -1,0 +1,32 @@
+#pragma once
+// Builds panels from .velk_ui files and single controls by type.
+
+#include <QString>
+#include <QWidgetList>
+
+class QObject;
+class QWidget;
+
+class PanelCore
+{
+public:
+    PanelCore();
+    virtual ~PanelCore();
+
+    // `path` is a panel file, or a folder D meaning D/<last component of D>.velk_ui.
+    // Relative paths are taken below %CC_ROOT%/%CC_SYSTEM%/panels. Null when the
+    // panel cannot be built (one debug line says why).
+    QWidget* create(const QString& path, QObject* object, QWidget* parent, const char* name,
+                    bool flagA, bool flagB, double scaleX, double scaleY,
+                    bool scaleWithCanvas, bool scaleFontWithCanvas);
+
+    // One control of a basic type or a plug-in key; null for an unknown type.
+    QWidget* createWidget(const QString& type, QWidget* parent, const QString& name,
+                          int x, int y, int width, int height);
+
+    // Every control that the last create() made, in creation order.
+    QWidgetList widgetList() const { return m_created; }
+
+private:
+    QWidgetList m_created;
+};
