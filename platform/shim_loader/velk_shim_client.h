@@ -1,0 +1,57 @@
+#pragma once
+// The process-wide comms client over the simulated facility. Commands and
+// injected changes alter the device state under one lock and queue the change
+// for the comms thread in the same step, so callbacks see changes in the order
+// they happened.
+//
+// Option and flag arguments carry nothing for the simulation and are ignored.
+// Setting a value it already has is still a change: a real router reports
+// every take, so every command and injection is reported.
+
+#include "velk_shim_delivery.h"
+#include "velk_shim_facility.h"
+#include "velk_shim_loader.h"
+
+#include <QString>
+#include <mutex>
+
+class velk_shim_client : public velk_dll_client_shim
+{
+public:
+    static velk_shim_client* instance();
+
+    // ccClient
+    void routerCrosspoint(int device, int source, int destination, const char* text, bool flag) override;
+    void infoWrite(int device, int index, const char* text, bool flag) override;
+    void gpiSwitch(int device, int index, bool state, bool flag) override;
+    bool databaseName(int device, int index, int database, std::string& name) override;
+    int databaseIndex(int device, int database, const char* name) override;
+    bool databaseModify(int device, int index, int database, const char* text, bool flag, bool notify) override;
+
+    // velk_dll_client_shim
+    bool reg(IccClientCallback* callback, int device, int first, int last, int option) override;
+    void unreg(IccClientCallback* callback, int device, int option) override;
+    void routerPoll(int device, int first, int last, bool flag) override;
+    void infoPoll(int device, int first, int last, bool flag) override;
+    void gpiPoll(int device, int first, int last, bool flag) override;
+
+    // The same changes, named after the operation that asks for them.
+    void setRoute(const char* operation, int device, int destination, int source);
+    void setInfo(const char* operation, int device, int index, const char* text);
+    void setGpi(const char* operation, int device, int index, bool state);
+    bool setName(const char* operation, int device, int database, int index, const char* name, bool notify);
+
+    void flush() { m_delivery.flush(); }
+    void reset();
+    void stop() { m_delivery.stop(); }
+
+private:
+    velk_shim_client() = default;
+
+    enum PollKind { RouterPoll, InfoPoll, GpiPoll };
+    void poll(PollKind kind, const char* operation, int device, int first, int last);
+
+    std::mutex m_lock;  // the facility; taken before the delivery queue's lock
+    velk_shim_facility m_facility;
+    velk_shim_delivery m_delivery;
+};
