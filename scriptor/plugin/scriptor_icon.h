@@ -1,0 +1,32 @@
+#pragma once
+// The control's icon for the designer's tool box: a white panel in a rounded frame.
+
+static const char* const scriptor_icon_xpm[] = {
+    "22 18 8 1",
+    "  c Gray100",
+    ". c Gray97",
+    "X c #4f504f",
+    "o c #00007f",
+    "O c Gray0",
+    "+ c none",
+    "@ c Gray0",
+    "# c Gray0",
+    "++++++++++++++++++++++",
+    "++++++++++++++++++++++",
+    "+OOOOOOOOOOOOOOOOOOOO+",
+    "OOXXXXXXXXXXXXXXXXXXOO",
+    "OXX.                 O",
+    "OX.                  O",
+    "OX.                 .O",
+    "OX                   O",
+    "OX                   O",
+    "OX                   O",
+    "OX                   O",
+    "OX                   O",
+    "OX                   O",
+    "OX                   O",
+    "OO..................OO",
+    "+OOOOOOOOOOOOOOOOOOOO+",
+    "++++++++++++++++++++++",
+    "++++++++++++++++++++++",
+};

@@ -1,0 +1,167 @@
+// The caption commands and queries of the script control.
+#include "scriptor.h"
+
+#include "debugTooltips.h"
+#include "decodeCaptionString.h"
+
+#include <QDebug>
+
+namespace {
+const char* boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+bool isTrue(const QString& value)
+{
+    return value.toLower() == QLatin1String("true");
+}
+
+// "a;b" with empty pieces dropped; both factors only with exactly two pieces.
+bool twoFactors(const QString& value, bool* firstOk, double* first, bool* secondOk, double* second)
+{
+    const QStringList pieces = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (pieces.size() != 2)
+        return false;
+    *first = pieces[0].toDouble(firstOk);
+    *second = pieces[1].toDouble(secondOk);
+    return true;
+}
+}
+
+// The script's answer when it is a string; nil, numbers and tables are no answer.
+QString scriptor::scriptAnswer(const decodeCaptionString& caption)
+{
+    const luaRef answer = CallbackParent(caption);
+    if (!answer.isString())
+        return QString();
+    const std::string reply = answer.toString();
+    return QString::fromLatin1(reply.data(), qsizetype(reply.size()));
+}
+
+void scriptor::setCaption(QString& command)
+{
+    handleCommand(command);
+    if (velk_debugTooltips())
+        recordForTooltip(command);
+}
+
+void scriptor::handleCommand(QString& command)
+{
+    const QByteArray text = command.toLatin1();
+    const decodeCaptionString caption(text.isNull() ? "" : text.constData());
+    if (!caption.valid)
+        setWindowTitle(command);
+
+    const QByteArray key = caption.command;
+    const QString value = QString::fromLatin1(caption.value);
+
+    if (key == "instance") {
+        instance = value;
+        for (QWidget* panel : std::as_const(panels)) {
+            QString forwarded = command;
+            velk_sendCaption(panel, forwarded);
+        }
+        CallbackParent(caption);
+    } else if (key == "path") {
+        path = value == QLatin1String(".") ? QString() : value;
+    } else if (key == "return") {
+        if (value == QLatin1String("group")) {
+            command = QStringLiteral("group=") + group;
+        } else if (value == QLatin1String("scaleWithCanvas")) {
+            command = QStringLiteral("scaleWithCanvas=") + QLatin1String(boolText(scaleWithCanvas));
+        } else if (value == QLatin1String("scaleFontWithCanvas")) {
+            command = QStringLiteral("scaleFontWithCanvas=") + QLatin1String(boolText(scaleFontWithCanvas));
+        } else if (value == QLatin1String("all")) {
+            QString reply;
+            if (scaleWithCanvas)
+                reply += QStringLiteral("scaleWithCanvas=true\n");
+            if (scaleFontWithCanvas)
+                reply += QStringLiteral("scaleFontWithCanvas=true\n");
+            if (!scriptName.isEmpty())
+                reply += QStringLiteral("scriptname=") + scriptName + QLatin1Char('\n');
+            if (!instance.isEmpty())
+                reply += QStringLiteral("instance=") + instance + QLatin1Char('\n');
+            if (!group.isEmpty())
+                reply += QStringLiteral("group=") + group + QLatin1Char('\n');
+            reply += scriptAnswer(caption);
+            command = reply;
+        } else {
+            command = scriptAnswer(caption);
+        }
+    } else if (key == "scriptname") {
+        scriptName = QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        scriptRunning = !load();
+        update();
+    } else if (key == "group") {
+        group = value;
+    } else if (key == "scaling") {
+        bool firstOk = false, secondOk = false;
+        double first = 0, second = 0;
+        if (twoFactors(value, &firstOk, &first, &secondOk, &second)) {
+            if (firstOk)
+                scaleX = first;
+            if (secondOk)
+                scaleY = second;
+        }
+    } else if (key == "scaleWithCanvas") {
+        scaleWithCanvas = isTrue(value);
+    } else if (key == "scaleFontWithCanvas") {
+        scaleFontWithCanvas = isTrue(value);
+    } else if (key == "forceScaleWithCanvas") {
+        scaleWithCanvas = isTrue(value);
+        ForcePanelReload();
+    } else if (key == "forceScaling") {
+        bool firstOk = false, secondOk = false;
+        double first = 0, second = 0;
+        if (twoFactors(value, &firstOk, &first, &secondOk, &second)) {
+            if (firstOk)
+                scaleX *= first;
+            if (secondOk)
+                scaleY *= second;
+        }
+        ForcePanelReload();
+    } else if (key == "_events" || key == "_commands") {
+        command = scriptAnswer(caption);
+    } else if (key == "panelcore") {
+        // Meant for the panel runtime, not for this control.
+    } else {
+        CallbackParent(caption);
+    }
+}
+
+void scriptor::ForcePanelReload()
+{
+    qDebug().noquote() << QStringLiteral("scriptor::ForcePanelReload");
+    const decodeCaptionString query("return=all");
+    const QString settings = scriptAnswer(query);
+
+    const QStringList own = {
+        QStringLiteral("scaleWithCanvas=") + QLatin1String(boolText(scaleWithCanvas)),
+        QStringLiteral("scaleFontWithCanvas=") + QLatin1String(boolText(scaleFontWithCanvas)),
+        QStringLiteral("scriptname=") + scriptName,
+        QStringLiteral("instance=") + instance,
+        QStringLiteral("group=") + group,
+    };
+    for (QString command : own)
+        setCaption(command);
+
+    const QStringList lines = settings.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList pieces = line.split(QLatin1Char('='));
+        QString command = pieces.value(0) + QLatin1Char('=') + pieces.value(1);
+        setCaption(command);
+    }
+}
+
+void scriptor::recordForTooltip(const QString& command)
+{
+    const QStringList pieces = command.split(QLatin1Char('='));
+    params.insert(pieces.value(0), pieces.value(1));
+
+    QString tip = QStringLiteral("velk_script:Params:\n");
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        tip += it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n');
+    tip += QStringLiteral("Handle:%1").arg(handle(), 0, 16);
+    setToolTip(tip);
+}

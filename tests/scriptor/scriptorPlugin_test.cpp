@@ -1,0 +1,88 @@
+// The library's two exports and its factory, directly and through the panel
+// runtime's plug-in loader.
+#include "scriptor.h"
+#include "velk_component.h"
+#include "velk_plugin_loader.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <gtest/gtest.h>
+#include <memory>
+
+extern "C" const char* qt_ucm_query_verification_data();
+extern "C" velk_component* ucm_instantiate();
+
+namespace {
+
+TEST(scriptorPluginTest, VerificationText)
+{
+    EXPECT_STREQ(qt_ucm_query_verification_data(),
+                 "pattern=QT_UCM_VERIFICATION_DATA\nversion=3.2.3\nflags=11\nbuildkey=unspecified");
+}
+
+TEST(scriptorPluginTest, FactoryAnswersForItsOneKey)
+{
+    std::unique_ptr<velk_component> factory(ucm_instantiate());
+    std::unique_ptr<velk_component> second(ucm_instantiate());
+    EXPECT_NE(factory.get(), second.get());
+    for (velk_component* f : {factory.get(), second.get()}) {
+        EXPECT_EQ(f->keys(), QStringList{QStringLiteral("scriptor")});
+        EXPECT_EQ(f->group(QStringLiteral("scriptor")), QStringLiteral("VELK"));
+        EXPECT_EQ(f->includeFile(QStringLiteral("scriptor")), QStringLiteral("scriptor.h"));
+        EXPECT_EQ(f->toolTip(QStringLiteral("scriptor")), QStringLiteral("Simple Qt Plugin Widget Example - Tooltip"));
+        EXPECT_EQ(f->whatsThis(QStringLiteral("scriptor")),
+                  QStringLiteral("Simple Qt Plugin Widget Example - What's this"));
+        EXPECT_FALSE(f->isContainer(QStringLiteral("scriptor")));
+        for (const char* other : {"Scriptor", "", "scriptor ", "chronicle"}) {
+            const QString key = QLatin1String(other);
+            EXPECT_EQ(f->create(key, nullptr, "x"), nullptr) << other;
+            EXPECT_TRUE(f->group(key).isNull());
+            EXPECT_TRUE(f->includeFile(key).isNull());
+            EXPECT_TRUE(f->toolTip(key).isNull());
+            EXPECT_TRUE(f->whatsThis(key).isNull());
+            EXPECT_TRUE(f->iconSet(key).isNull());
+            EXPECT_FALSE(f->isContainer(key));
+        }
+    }
+}
+
+TEST(scriptorPluginTest, CreateMakesAControlOwnedByItsParent)
+{
+    std::unique_ptr<velk_component> factory(ucm_instantiate());
+    QWidget panel;
+    QWidget* control = factory->create(QStringLiteral("scriptor"), &panel, "logic");
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(qobject_cast<scriptor*>(control), nullptr);
+    EXPECT_EQ(control->parentWidget(), &panel);
+    EXPECT_EQ(control->objectName(), QStringLiteral("logic"));
+    EXPECT_STREQ(control->metaObject()->className(), "scriptor");
+}
+
+TEST(scriptorPluginTest, IconIsTheFramedPanel)
+{
+    std::unique_ptr<velk_component> factory(ucm_instantiate());
+    const QIcon icon = factory->iconSet(QStringLiteral("scriptor"));
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(QSize(22, 18)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(22, 18));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(21, 17)), 0);
+    EXPECT_EQ(image.pixel(1, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(2, 3), qRgb(0x4f, 0x50, 0x4f));
+    EXPECT_EQ(image.pixel(3, 4), qRgb(0xf7, 0xf7, 0xf7));
+    EXPECT_EQ(image.pixel(10, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(qAlpha(image.pixel(0, 2)), 0);
+}
+
+TEST(scriptorPluginTest, LoaderCreatesTheControlByKey)
+{
+    const QString library = qEnvironmentVariable("VELK_PLUGIN_PATH") + QStringLiteral("/libscriptor.so");
+    ASSERT_TRUE(velk_plugin_loader::load(library));
+    EXPECT_TRUE(velk_plugin_loader::keys().contains(QStringLiteral("scriptor")));
+    QWidget panel;
+    QWidget* control = velk_plugin_loader::create(QStringLiteral("scriptor"), &panel, QStringLiteral("logic"));
+    ASSERT_NE(control, nullptr);
+    EXPECT_STREQ(control->metaObject()->className(), "scriptor");
+    EXPECT_EQ(control->objectName(), QStringLiteral("logic"));
+}
+}
