@@ -179,10 +179,9 @@ int velk_shim_client::databaseIndex(int device, int database, const char* name)
         else if (!velk_shim_device::hasDatabase(database))
             problem = noIndex("databaseIndex", device, "database", database);
         else if ((index = d->indexOf(database, wanted)) < 0)
+            // One pass: the name is data and may hold place markers itself.
             problem = QStringLiteral("velk_shim_loader: databaseIndex: device %1 has no name \"%2\" in database %3")
-                          .arg(device)
-                          .arg(QString::fromLatin1(wanted.c_str()))
-                          .arg(database);
+                          .arg(QString::number(device), QString::fromLatin1(wanted.c_str()), QString::number(database));
     }
     writeProblem(problem);
     return index;
