@@ -63,7 +63,7 @@ public:
     static bool lookupType(const QString& instance, QString& type);
 
     // Instance name to record; filled from instances.xml when the library is
-    // loaded (or at the first lookup), again by reload().
+    // loaded with CC_ROOT set, else at the first lookup; again by reload().
     static QMap<QString, instanceInfo> instances;
     // Device type name to type, from the same file.
     static QMap<QString, deviceTypeInfo> deviceTypes;

@@ -16,8 +16,15 @@ void ensureLoaded()
 }
 
 // The instance browser reads the map directly, so it is filled when the
-// library is loaded rather than waiting for a lookup.
-const bool loadedWithLibrary = (ensureLoaded(), true);
+// library is loaded. A process that names its facility only later (the host
+// falls back to the demo facility in main) gets it at the first lookup.
+bool loadWithLibrary()
+{
+    if (!qEnvironmentVariableIsEmpty("CC_ROOT"))
+        ensureLoaded();
+    return true;
+}
+const bool loadedWithLibrary = loadWithLibrary();
 
 } // namespace
 
