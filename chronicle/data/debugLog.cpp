@@ -1,0 +1,84 @@
+#include "debugLog.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+extern char** environ;
+
+namespace {
+// Set until the first call has created the directories.
+std::atomic<bool> directoriesPending{true};
+
+QByteArray environmentValue(const char* name)
+{
+    if (const char* exact = std::getenv(name))
+        return QByteArray(exact);
+    const size_t length = std::strlen(name);
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if (strncasecmp(*entry, name, length) == 0 && (*entry)[length] == '=')
+            return QByteArray(*entry + length + 1);
+    }
+    return QByteArray();
+}
+
+QByteArray logsDirectory()
+{
+    const QByteArray root = environmentValue("CC_ROOT");
+    const QByteArray system = environmentValue("CC_SYSTEM");
+    if (root.isEmpty() || system.isEmpty())
+        return QByteArray();
+    return root + '/' + system + "/logs";
+}
+}
+
+QByteArray debugLogDirectory()
+{
+    const QByteArray logs = logsDirectory();
+    return logs.isEmpty() ? logs : logs + "/alarms";
+}
+
+void writeDebugLog(const char* format, ...)
+{
+    static constexpr size_t bufferSize = 65536;
+    char* message = new char[bufferSize];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, bufferSize, format, arguments);
+    va_end(arguments);
+
+    QByteArray directory = logsDirectory();
+    if (directory.isEmpty()) {
+        delete[] message;
+        return;
+    }
+    const bool create = directoriesPending.exchange(false);
+    if (create)
+        ::mkdir(directory.constData(), 0777);
+    directory += "/alarms";
+    if (create)
+        ::mkdir(directory.constData(), 0777);
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d_%02d_%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const QByteArray path = directory + '/' + name + ".log";
+
+    if (std::FILE* file = std::fopen(path.constData(), "a")) {
+        // One write per line, so that lines of different threads stay whole.
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d - ", local.tm_hour, local.tm_min, local.tm_sec);
+        QByteArray line(stamp);
+        line += message;
+        line += '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), file);
+        std::fclose(file);
+    }
+    delete[] message;
+}

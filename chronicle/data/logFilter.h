@@ -1,0 +1,131 @@
+#pragma once
+// The log control's filter: which devices, groups, processes and texts, which
+// levels, states and dates are shown. It answers twice, with the same
+// meaning: as an SQL condition for the loader and as an in-memory test for
+// live entries.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class logFilter
+{
+public:
+    // How a date bound compares: inclusive (<=, >=) or exclusive (<, >).
+    class ICompareDatesTimes
+    {
+    public:
+        virtual ~ICompareDatesTimes() = default;
+        virtual bool isBefore(const QDateTime& a, const QDateTime& b) const = 0;
+        virtual bool isBeforeDate(QDate a, QDate b) const = 0;
+        virtual bool isAfter(const QDateTime& a, const QDateTime& b) const = 0;
+        virtual bool isAfterDate(QDate a, QDate b) const = 0;
+        virtual QString beforeOperator() const = 0;
+        virtual QString afterOperator() const = 0;
+        virtual bool isInclusive() const = 0;
+    };
+
+    class CompareDatesTimesInclusive : public ICompareDatesTimes
+    {
+    public:
+        bool isBefore(const QDateTime& a, const QDateTime& b) const override { return a <= b; }
+        bool isBeforeDate(QDate a, QDate b) const override { return a <= b; }
+        bool isAfter(const QDateTime& a, const QDateTime& b) const override { return a >= b; }
+        bool isAfterDate(QDate a, QDate b) const override { return a >= b; }
+        QString beforeOperator() const override { return QStringLiteral("<="); }
+        QString afterOperator() const override { return QStringLiteral(">="); }
+        bool isInclusive() const override { return true; }
+    };
+
+    class CompareDatesTimesExclusive : public ICompareDatesTimes
+    {
+    public:
+        bool isBefore(const QDateTime& a, const QDateTime& b) const override { return a < b; }
+        bool isBeforeDate(QDate a, QDate b) const override { return a < b; }
+        bool isAfter(const QDateTime& a, const QDateTime& b) const override { return a > b; }
+        bool isAfterDate(QDate a, QDate b) const override { return a > b; }
+        QString beforeOperator() const override { return QStringLiteral("<"); }
+        QString afterOperator() const override { return QStringLiteral(">"); }
+        bool isInclusive() const override { return false; }
+    };
+
+    enum DateMode {
+        DateNone = 0,
+        DateBefore = 1,
+        DateAfter = 2,
+        DateTimeBefore = 3,
+        DateTimeAfter = 4,
+        DaysBack = 5,
+        DateBetween = 6,
+        DateTimeBetween = 7
+    };
+
+    static const QString dateFormat;     // "yyyy-MM-dd"
+    static const QString dateTimeFormat; // "yyyy-MM-dd hh:mm:ss"
+
+    logFilter();
+    ~logFilter();
+    logFilter(const logFilter&) = delete;
+    logFilter& operator=(const logFilter&) = delete;
+
+    // One "Filter..." caption command; false when it was not understood.
+    bool applyCommand(const QString& command);
+    // "key=value" for a "Filter." key into reply; false (reply untouched)
+    // for an unknown key.
+    bool queryValue(const QString& key, QString& reply) const;
+    // The filter's lines of the "return=all" reply, each ending in "\n".
+    void appendSettings(QString& reply) const;
+
+    // The condition of the log query, beginning with "WHERE ". Entries are
+    // written as standard SQL string literals (quotes doubled, backslash an
+    // ordinary character); the connection worker puts MariaDB/MySQL sessions
+    // into that mode.
+    QString whereClause(const QString& alias, bool historical) const;
+    bool matches(const QDateTime& dateTime, int level, int state, const QString& device, const QString& process,
+                 const QString& group, const QString& text) const;
+
+    void clear();
+
+    QString joinedDevices() const { return devices.join(QStringLiteral("; ")); }
+    QString joinedGroups() const { return groups.join(QStringLiteral("; ")); }
+    QString joinedProcesses() const { return processes.join(QStringLiteral("; ")); }
+    QString joinedTexts() const { return texts.join(QStringLiteral("; ")); }
+
+    const ICompareDatesTimes& compare() const { return *comparer; }
+
+    int daysBack = 0;
+    QDateTime firstDate;
+    QDateTime secondDate;
+    int dateMode = DateNone;
+    bool levelAll = true;
+    bool levelInfo = true;
+    bool levelMinorWarning = true;
+    bool levelMajorWarning = true;
+    bool levelMinorAlarm = true;
+    bool levelMajorAlarm = true;
+    bool stateAll = true;
+    bool stateOn = true;
+    bool stateForceOn = true;
+    bool stateOff = true;
+    bool stateForceOff = true;
+    bool stateAck = true;
+    bool stateIgnore = true;
+    bool stateLatched = true;
+    bool stateUnknown = true;
+    QStringList devices;
+    QStringList groups;
+    QStringList processes;
+    QStringList texts;
+
+private:
+    std::unique_ptr<ICompareDatesTimes> comparer;
+};
+
+// An SQL string literal: the text in single quotes, each quote doubled.
+QString sqlStringLiteral(const QString& text);
+
+// Whether value matches a filter entry: with "%" (any run) or "_" (any one
+// character) the whole value must match, ignoring case, as SQL LIKE reads it;
+// otherwise value must equal the entry exactly.
+bool filterEntryMatches(const QString& entry, const QString& value);

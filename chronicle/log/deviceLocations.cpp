@@ -1,0 +1,40 @@
+#include "deviceLocations.h"
+
+#include <QDomDocument>
+#include <QFile>
+
+QMap<QString, QString> deviceLocations;
+
+QString instancesFilePath()
+{
+    return qEnvironmentVariable("CC_ROOT") + QLatin1Char('/') + qEnvironmentVariable("CC_SYSTEM")
+        + QLatin1String("/config/instances.xml");
+}
+
+void loadDeviceLocations()
+{
+    QFile file(instancesFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument document(QStringLiteral("instances"));
+    if (!document.setContent(&file)) {
+        file.close();
+        return;
+    }
+    file.close();
+
+    // Only direct children of the document element count; nested instances
+    // belong to composites and carry no location of their own.
+    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull() || element.tagName() != QLatin1String("instance"))
+            continue;
+        if (!element.hasAttribute(QStringLiteral("composite"))
+            || element.attribute(QStringLiteral("composite")) != QLatin1String("no"))
+            continue;
+        const QString location = element.attribute(QStringLiteral("location"));
+        const QString id = element.attribute(QStringLiteral("id"));
+        if (!location.isEmpty() && !id.isEmpty())
+            deviceLocations[id] = location;
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// One line of the log control: one log entry that sorts, describes and paints
+// itself. Columns are found by their titles, never by position.
+
+#include <QDateTime>
+#include <QPalette>
+#include <QString>
+#include <QTreeWidgetItem>
+
+class QPainter;
+class QTreeWidget;
+class logLbiColour;
+
+class logLbi : public QTreeWidgetItem
+{
+public:
+    enum { Type = QTreeWidgetItem::UserType + 1 };
+
+    logLbi(QTreeWidget* view, QDate date, QTime time, int msec, int level, int state, const QString& device,
+           const QString& process, const QString& group, const QString& text, logLbiColour* colours);
+    ~logLbi() override;
+
+    void setFields(QDate date, QTime time, int msec, int level, int state, const QString& device,
+                   const QString& process, const QString& group, const QString& text);
+    void setLogText(const QString& text);
+
+    QString device() const { return m_device; }
+    QString process() const { return m_process; }
+    QString group() const { return m_group; }
+    QDateTime dateTime() const { return m_dateTime; }
+    int msec() const { return m_msec; }
+    int level() const { return m_level; }
+    int state() const { return m_state; }
+    QString logText() const { return m_text; }
+    QString location() const { return m_location; }
+
+    QString displayText(int column) const;
+    QString asRevertiveText() const;
+
+    // Negative, zero or positive like the sort texts of the column; State
+    // and Level compare as numbers.
+    int compare(const logLbi* other, int column, bool ascending) const;
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+    // Height from the list's font, or minimumHeight when that is larger.
+    void setup();
+    int height() const { return m_height; }
+    void setHeight(int height);
+
+    // Paints one cell with its origin at (0, 0), the entry's own height tall.
+    void paintCell(QPainter* painter, const QPalette& colourGroup, int column, int width, int alignment);
+
+    // Shared by every entry of every log control in the process.
+    static bool showMilliseconds;
+    static int minimumHeight;
+
+private:
+    QString columnTitle(int column) const;
+
+    QTreeWidget* m_view;
+    QDateTime m_dateTime;
+    int m_msec = 0;
+    int m_level = 0;
+    int m_state = 0;
+    QString m_device;
+    QString m_process;
+    QString m_group;
+    QString m_text;
+    QString m_location;
+    logLbiColour* m_colours;
+    int m_height = 0;
+};

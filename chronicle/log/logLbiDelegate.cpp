@@ -1,0 +1,44 @@
+#include "logLbiDelegate.h"
+
+#include "logLbi.h"
+
+#include <QPainter>
+#include <QTreeWidget>
+
+namespace {
+logLbi* entryAt(QTreeWidget* view, const QModelIndex& index)
+{
+    QTreeWidgetItem* item = view->itemFromIndex(index);
+    return item && item->type() == logLbi::Type ? static_cast<logLbi*>(item) : nullptr;
+}
+}
+
+logLbiDelegate::logLbiDelegate(QTreeWidget* view)
+    : QStyledItemDelegate(view)
+    , m_view(view)
+{
+}
+
+void logLbiDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    logLbi* entry = entryAt(m_view, index);
+    if (!entry) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    painter->translate(option.rect.topLeft());
+    painter->setClipRect(QRect(0, 0, option.rect.width(), option.rect.height()));
+    painter->setFont(option.font);
+    const int horizontal = int(option.displayAlignment & Qt::AlignHorizontal_Mask);
+    entry->paintCell(painter, option.palette, index.column(), option.rect.width(), horizontal | Qt::AlignTop);
+    painter->restore();
+}
+
+QSize logLbiDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    logLbi* entry = entryAt(m_view, index);
+    if (!entry)
+        return QStyledItemDelegate::sizeHint(option, index);
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), entry->height());
+}
