@@ -140,14 +140,18 @@ TEST_F(ShimLoader, CallbacksArriveOnTheCommsThread)
     shimRecorder recorder;
     ASSERT_TRUE(shim->reg(&recorder, 10, 1, 16, 0));
     shim->routerCrosspoint(10, 3, 1, "", false);
-    std::thread other([&] { shim->infoWrite(10, 2, "from another thread", false); });
+    std::thread::id otherThread;
+    std::thread other([&] {
+        otherThread = std::this_thread::get_id();
+        shim->infoWrite(10, 2, "from another thread", false);
+    });
     other.join();
     shim->routerPoll(10, 1, 2, false);
     EXPECT_EQ(deliveredTo(recorder).size(), 4);
     const std::set<std::thread::id> threads = recorder.threads();
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_NE(*threads.begin(), std::this_thread::get_id());
-    EXPECT_NE(*threads.begin(), other.get_id());
+    EXPECT_NE(*threads.begin(), otherThread);
     shim->unreg(&recorder, 0, 0);
 }
 
@@ -282,6 +286,8 @@ TEST_F(ShimLoader, BadInputChangesNothingAndWritesOneLine)
              EXPECT_FALSE(s->reg(&stray, 99, 1, 10, 0));
          },
          "velk_shim_loader: reg: unknown device 99"},
+        {"reg without a callback", [](velk_dll_client_shim* s) { EXPECT_FALSE(s->reg(nullptr, 10, 1, 2, 0)); },
+         "velk_shim_loader: reg: no callback for device 10"},
         {"reg with an empty range",
          [](velk_dll_client_shim* s) {
              shimRecorder stray;
