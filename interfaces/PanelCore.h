@@ -2,6 +2,7 @@
 // Builds panels from .velk_ui files and single controls by type.
 
 #include <QString>
+#include <QList>
 #include <QWidgetList>
 
 class QObject;

@@ -42,7 +42,8 @@ bool velk_shim_device::hasEntry(int database, int index) const
 
 int velk_shim_device::indexOf(int database, const std::string& name) const
 {
-    if (!hasDatabase(database))
+    // An entry without a name is not found by the empty name.
+    if (!hasDatabase(database) || name.empty())
         return -1;
     for (size_t i = 0; i < m_names[database].size(); ++i) {
         if (m_names[database][i] == name)

@@ -36,7 +36,7 @@ public:
 
     const std::string& name(int database, int index) const { return m_names[database][size_t(index - 1)]; }
     void setName(int database, int index, const std::string& name) { m_names[database][size_t(index - 1)] = name; }
-    // The first index carrying exactly this name, or -1.
+    // The first index carrying exactly this (non-empty) name, or -1.
     int indexOf(int database, const std::string& name) const;
 
 private:

@@ -395,10 +395,13 @@ TEST_F(OwnFacility, RouterWithoutSourcesRoutesToZeroAndTakesNoCrosspoint)
     EXPECT_EQ(name, "ONLY");
     EXPECT_TRUE(shim->databaseName(5, 2, 1, name));
     EXPECT_EQ(name, "");
+    EXPECT_EQ(shim->databaseIndex(5, 1, ""), -1);
 
     velk_debugCapture capture;
     shim->routerCrosspoint(5, 1, 1, "", false);
+    velk_shim_simulation::flush();
     EXPECT_EQ(capture.lines(), QStringList({"velk_shim_loader: routerCrosspoint: device 5 has no source 1"}));
+    EXPECT_EQ(recorder.events(), QStringList());
     shim->unreg(&recorder, 0, 0);
 }
 

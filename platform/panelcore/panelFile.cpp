@@ -1,0 +1,130 @@
+#include "panelFile.h"
+
+#include "velk_system.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QLatin1String panelSuffix(".velk_ui");
+
+QString describe(const QDomElement& control, const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("<control> at line %1").arg(control.lineNumber());
+    return QStringLiteral("<control> \"%1\" at line %2").arg(name).arg(control.lineNumber());
+}
+
+// Reads one integer attribute; sizes must not be negative.
+bool readNumber(const QDomElement& element, const QString& who, const char* attribute, bool isSize,
+                int* value, QString* error)
+{
+    const QString key = QString::fromLatin1(attribute);
+    if (!element.hasAttribute(key)) {
+        *error = QStringLiteral("%1 has no %2").arg(who, key);
+        return false;
+    }
+    const QString text = element.attribute(key);
+    bool ok = false;
+    *value = text.trimmed().toInt(&ok);
+    if (!ok || (isSize && *value < 0)) {
+        *error = QStringLiteral("%1: %2 \"%3\" is not a valid %4")
+                     .arg(who, key, text, isSize ? QStringLiteral("size") : QStringLiteral("number"));
+        return false;
+    }
+    return true;
+}
+
+bool readControl(const QDomElement& element, velk_panelControl* control, QString* error)
+{
+    control->name = element.attribute(QStringLiteral("name"));
+    control->line = element.lineNumber();
+    const QString who = describe(element, control->name);
+    control->type = element.attribute(QStringLiteral("type")).trimmed();
+    if (control->type.isEmpty()) {
+        *error = QStringLiteral("%1 has no type").arg(who);
+        return false;
+    }
+    int x, y, width, height;
+    if (!readNumber(element, who, "x", false, &x, error) || !readNumber(element, who, "y", false, &y, error)
+        || !readNumber(element, who, "width", true, &width, error)
+        || !readNumber(element, who, "height", true, &height, error))
+        return false;
+    control->geometry = QRect(x, y, width, height);
+    for (QDomElement e = element.firstChildElement(QStringLiteral("command")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("command"))) {
+        const QString command = e.text();
+        if (!command.isEmpty())
+            control->commands.append(command);
+    }
+    return true;
+}
+
+} // namespace
+
+bool velk_parsePanel(const QByteArray& text, velk_panelDescription* panel, QString* error)
+{
+    *panel = velk_panelDescription();
+    QDomDocument document;
+    QString message;
+    int line = 0, column = 0;
+    if (!document.setContent(text, &message, &line, &column)) {
+        *error = QStringLiteral("XML error at line %1, column %2: %3").arg(line).arg(column).arg(message);
+        return false;
+    }
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("panel")) {
+        *error = QStringLiteral("the root element is <%1>, not <panel>").arg(root.tagName());
+        return false;
+    }
+    int width, height;
+    const QString who = QStringLiteral("<panel>");
+    if (!readNumber(root, who, "width", true, &width, error) || !readNumber(root, who, "height", true, &height, error))
+        return false;
+    panel->size = QSize(width, height);
+    for (QDomElement e = root.firstChildElement(QStringLiteral("control")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("control"))) {
+        velk_panelControl control;
+        if (!readControl(e, &control, error)) {
+            *panel = velk_panelDescription();
+            return false;
+        }
+        panel->controls.append(control);
+    }
+    return true;
+}
+
+bool velk_readPanelFile(const QString& file, velk_panelDescription* panel, QString* error)
+{
+    *panel = velk_panelDescription();
+    QFile in(file);
+    if (!in.exists()) {
+        *error = QStringLiteral("no such file");
+        return false;
+    }
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the file: %1").arg(in.errorString());
+        return false;
+    }
+    return velk_parsePanel(in.readAll(), panel, error);
+}
+
+QString velk_panelFilePath(const QString& path)
+{
+    QString file = path;
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (file.isEmpty())
+        return file;
+    if (QDir::isRelativePath(file))
+        file = velk_systemRoot() + QLatin1String("/panels/") + file;
+    file = QDir::cleanPath(file);
+    const QFileInfo info(file);
+    if (info.isDir())
+        return file + QLatin1Char('/') + info.fileName() + panelSuffix;
+    if (!info.exists() && !file.endsWith(panelSuffix) && QFileInfo::exists(file + panelSuffix))
+        return file + panelSuffix;
+    return file;
+}

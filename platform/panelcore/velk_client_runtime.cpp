@@ -1,0 +1,41 @@
+#include "velk_client_runtime.h"
+
+#include "panelControlMark.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+velk_client_runtime::velk_client_runtime(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+}
+
+velk_client_runtime::~velk_client_runtime() = default;
+
+void velk_client_runtime::setCaption(QString& command)
+{
+    if (!command.contains(QLatin1Char('=')))
+        setWindowTitle(command);
+}
+
+QWidgetList velk_client_runtime::widgetList() const
+{
+    // Children keep the order in which they were added, which is creation order.
+    QWidgetList controls;
+    for (QObject* child : children()) {
+        if (velk_isControl(child))
+            controls.append(static_cast<QWidget*>(child));
+    }
+    return controls;
+}
+
+void velk_client_runtime::paintEvent(QPaintEvent*)
+{
+    // Draws the widget background so that style sheets apply to panels.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

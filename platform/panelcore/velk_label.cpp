@@ -1,0 +1,15 @@
+#include "velk_label.h"
+
+velk_label::velk_label(QWidget* parent, const QString& name)
+    : QLabel(parent)
+{
+    setObjectName(name);
+}
+
+void velk_label::setCaption(QString& command)
+{
+    if (command.startsWith(QLatin1String("text=")))
+        setText(command.mid(5));
+    else if (command == QLatin1String("return=text"))
+        command = QLatin1String("text=") + text();
+}

@@ -1,0 +1,213 @@
+#include "PanelCore.h"
+
+#include "velk_captionTarget.h"
+#include "velk_client_runtime.h"
+#include "velk_debugCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A facility of its own whose panels folder the tests write into.
+class panelCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_oldRoot = qgetenv("CC_ROOT");
+        m_oldSystem = qgetenv("CC_SYSTEM");
+        qputenv("CC_ROOT", m_root.path().toLocal8Bit());
+        qputenv("CC_SYSTEM", "site");
+        ASSERT_TRUE(QDir().mkpath(panels()));
+    }
+    void TearDown() override
+    {
+        qputenv("CC_ROOT", m_oldRoot);
+        qputenv("CC_SYSTEM", m_oldSystem);
+    }
+
+    QString panels() const { return m_root.path() + "/site/panels"; }
+
+    QString writePanel(const QString& relative, const QByteArray& text)
+    {
+        const QString file = panels() + "/" + relative;
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return file;
+    }
+
+    static QString reply(QWidget* control, const QString& query)
+    {
+        QString text = query;
+        velk_sendCaption(control, text);
+        return text;
+    }
+
+    QTemporaryDir m_root;
+    QByteArray m_oldRoot, m_oldSystem;
+};
+
+const QByteArray routerPanel = R"(<panel width="300" height="200">
+  <control type="Label" name="title" x="10" y="5" width="200" height="20">
+    <command>text=Router</command>
+  </control>
+  <control type="Button" name="take" x="10" y="40" width="80" height="30">
+    <command>text=Take</command>
+    <command>not a command</command>
+    <command>text=Take now</command>
+  </control>
+  <control type="Button" name="cancel" x="100" y="40" width="81" height="31"/>
+</panel>
+)";
+
+TEST_F(panelCoreTest, buildsAPanelFromAFileWithItsControlsInOrder)
+{
+    const QString file = writePanel("router/router.velk_ui", routerPanel);
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    ASSERT_TRUE(panel);
+    EXPECT_STREQ(panel->metaObject()->className(), "velk_client_runtime");
+    EXPECT_EQ(panel->objectName(), "router");
+    EXPECT_EQ(panel->size(), QSize(300, 200));
+
+    const QWidgetList controls = core.widgetList();
+    ASSERT_EQ(controls.size(), 3);
+    EXPECT_EQ(controls[0]->objectName(), "title");
+    EXPECT_EQ(controls[1]->objectName(), "take");
+    EXPECT_EQ(controls[2]->objectName(), "cancel");
+    EXPECT_EQ(controls[1]->parentWidget(), panel.get());
+    EXPECT_EQ(controls[1]->geometry(), QRect(10, 40, 80, 30));
+    EXPECT_EQ(static_cast<velk_client_runtime*>(panel.get())->widgetList(), controls);
+
+    // Commands arrive in file order; the unknown one in between is ignored.
+    EXPECT_EQ(reply(controls[0], "return=text"), "text=Router");
+    EXPECT_EQ(reply(controls[1], "return=text"), "text=Take now");
+    EXPECT_EQ(reply(controls[2], "return=text"), "text=");
+}
+
+TEST_F(panelCoreTest, takesAFolderARelativeNameAndAScriptParent)
+{
+    const QString file = writePanel("router/router.velk_ui", routerPanel);
+    QWidget owner;
+    for (const QString& path : {panels() + "/router", QString("router"), QString("router/router.velk_ui")}) {
+        PanelCore core;
+        QWidget* panel = core.create(path, nullptr, &owner, nullptr, true, true, 1.0, 1.0, false, false);
+        ASSERT_TRUE(panel) << path.toStdString();
+        EXPECT_EQ(panel->parent(), &owner);
+        EXPECT_TRUE(panel->isWindow()) << "a script's panel is a window of its own";
+        EXPECT_EQ(core.widgetList().size(), 3);
+        delete panel;
+    }
+}
+
+TEST_F(panelCoreTest, scalesPanelAndControlGeometry)
+{
+    const QString file = writePanel("router.velk_ui", routerPanel);
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create("router", nullptr, nullptr, nullptr, true, true, 2.0, 0.5, false, true));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->size(), QSize(600, 100));
+    EXPECT_EQ(core.widgetList()[1]->geometry(), QRect(20, 20, 160, 15));
+    EXPECT_EQ(core.widgetList()[2]->geometry(), QRect(200, 20, 162, 16));
+    velk_client_runtime other;
+    const QFont plain = PanelCore().createWidget("Label", &other, "plain", 0, 0, 1, 1)->font();
+    ASSERT_GT(plain.pointSizeF(), 0);
+    EXPECT_DOUBLE_EQ(core.widgetList()[0]->font().pointSizeF(), plain.pointSizeF() * 0.5);
+}
+
+TEST_F(panelCoreTest, aMissingOrMalformedPanelGivesNullAndOneLine)
+{
+    writePanel("broken.velk_ui", R"(<panel width="10" height="ten"/>)");
+    writePanel("wrongroot/wrongroot.velk_ui", R"(<ui/>)");
+    const struct
+    {
+        QString path;
+        QString line;
+    } cases[] = {
+        {"absent", "PanelCore: cannot build panel \"" + panels() + "/absent\": no such file"},
+        {"broken", "PanelCore: cannot build panel \"" + panels() + "/broken.velk_ui\": <panel>: height \"ten\" is not a valid size"},
+        {"wrongroot", "PanelCore: cannot build panel \"" + panels()
+                          + "/wrongroot/wrongroot.velk_ui\": the root element is <ui>, not <panel>"},
+        {"", "PanelCore: cannot build panel: no panel path given"},
+    };
+    for (const auto& c : cases) {
+        velk_debugCapture debug;
+        PanelCore core;
+        EXPECT_EQ(core.create(c.path, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false), nullptr);
+        EXPECT_EQ(debug.lines(), QStringList{c.line});
+        EXPECT_TRUE(core.widgetList().isEmpty());
+    }
+}
+
+TEST_F(panelCoreTest, skipsAnUnknownControlTypeWithOneLine)
+{
+    const QString file = writePanel("odd.velk_ui", R"(<panel width="100" height="100">
+  <control type="Label" name="first" x="0" y="0" width="10" height="10"/>
+  <control type="Dial" name="dial" x="0" y="0" width="10" height="10">
+    <command>text=never</command>
+  </control>
+  <control type="Button" name="last" x="0" y="0" width="10" height="10"><command>text=Last</command></control>
+</panel>
+)");
+    velk_debugCapture debug;
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(debug.lines(),
+              QStringList{"PanelCore: \"" + file + "\": unknown control type \"Dial\" of \"dial\" at line 3, skipped"});
+    ASSERT_EQ(core.widgetList().size(), 2);
+    EXPECT_EQ(core.widgetList()[1]->objectName(), "last");
+    EXPECT_EQ(reply(core.widgetList()[1], "return=text"), "text=Last");
+}
+
+TEST_F(panelCoreTest, createWidgetMakesOneNamedControlOrNothing)
+{
+    velk_client_runtime panel;
+    PanelCore core;
+    QWidget* button = core.createWidget("Button", &panel, "go", 5, 6, 70, 25);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->objectName(), "go");
+    EXPECT_EQ(button->parentWidget(), &panel);
+    EXPECT_EQ(button->geometry(), QRect(5, 6, 70, 25));
+    EXPECT_EQ(reply(button, "return=text"), "text=");
+
+    QWidget* first = core.createWidget("Label", &panel, "", 0, 0, 10, 10);
+    QWidget* second = core.createWidget("Label", &panel, "", 0, 0, 10, 10);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->objectName(), "Label1");
+    EXPECT_EQ(second->objectName(), "Label2");
+    EXPECT_EQ(panel.widgetList(), (QWidgetList{button, first, second}));
+
+    velk_debugCapture debug;
+    EXPECT_EQ(core.createWidget("Dial", &panel, "dial", 0, 0, 10, 10), nullptr);
+    EXPECT_EQ(debug.lines(), QStringList{"PanelCore: unknown control type \"Dial\""});
+    EXPECT_EQ(panel.widgetList().size(), 3);
+}
+
+TEST(velk_client_runtime, aCaptionWithoutEqualsSetsTheTitle)
+{
+    velk_client_runtime panel(nullptr, "main", {});
+    EXPECT_EQ(panel.objectName(), "main");
+    EXPECT_STREQ(panel.metaObject()->className(), "velk_client_runtime");
+    QString title = "Studio A";
+    EXPECT_TRUE(velk_sendCaption(&panel, title));
+    EXPECT_EQ(panel.windowTitle(), "Studio A");
+    QString command = "text=ignored";
+    panel.setCaption(command);
+    EXPECT_EQ(panel.windowTitle(), "Studio A");
+    EXPECT_EQ(command, "text=ignored");
+
+    // Widgets that PanelCore did not place are not controls.
+    QWidget stranger(&panel);
+    EXPECT_TRUE(panel.widgetList().isEmpty());
+}
+
+} // namespace
