@@ -1,5 +1,6 @@
 #include "PanelCore.h"
 
+#include "panelCanvasScaler.h"
 #include "panelControlMark.h"
 #include "panelFile.h"
 #include "velk_button.h"
@@ -47,18 +48,6 @@ int scaled(int value, double factor)
     return qRound(value * factor);
 }
 
-void scaleFont(QWidget* control, double factor)
-{
-    if (factor <= 0 || qFuzzyCompare(factor, 1.0))
-        return;
-    QFont font = control->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(qMax(1, scaled(font.pixelSize(), factor)));
-    control->setFont(font);
-}
-
 // Places a new control on its panel; null, silently, for an unknown type.
 QWidget* placeControl(const QString& type, QWidget* parent, const QString& name, const QRect& geometry)
 {
@@ -84,7 +73,6 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
 {
     Q_UNUSED(object)
     Q_UNUSED(flagB)
-    Q_UNUSED(scaleWithCanvas)
     m_created.clear();
     if (path.trimmed().isEmpty()) {
         qDebug().noquote() << QStringLiteral("PanelCore: cannot build panel: no panel path given");
@@ -117,10 +105,16 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
                                       .arg(control.line);
             continue;
         }
-        if (scaleFontWithCanvas)
-            scaleFont(widget, scaleY);
+        if (scaleFontWithCanvas && !qFuzzyCompare(scaleY, 1.0))
+            widget->setFont(velk_scaledFont(widget->font(), scaleY));
         m_created.append(widget);
         placed.append(&control);
+    }
+
+    if (scaleWithCanvas) {
+        auto* scaler = new panelCanvasScaler(panel, scaleFontWithCanvas);
+        for (QWidget* widget : m_created)
+            scaler->add(widget);
     }
 
     // Every control exists before the first command arrives, so commands may

@@ -4,6 +4,7 @@
 #include "velk_client_runtime.h"
 #include "velk_debugCapture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -121,6 +122,22 @@ TEST_F(panelCoreTest, scalesPanelAndControlGeometry)
     const QFont plain = PanelCore().createWidget("Label", &other, "plain", 0, 0, 1, 1)->font();
     ASSERT_GT(plain.pointSizeF(), 0);
     EXPECT_DOUBLE_EQ(core.widgetList()[0]->font().pointSizeF(), plain.pointSizeF() * 0.5);
+}
+
+TEST_F(panelCoreTest, controlsFollowThePanelSizeWhenScaledWithTheCanvas)
+{
+    writePanel("router.velk_ui", routerPanel);
+    for (bool withCanvas : {false, true}) {
+        PanelCore core;
+        std::unique_ptr<QWidget> panel(core.create("router", nullptr, nullptr, nullptr, true, true, 1.0, 1.0, withCanvas, true));
+        ASSERT_TRUE(panel);
+        panel->show();
+        const qreal pointSize = core.widgetList()[1]->font().pointSizeF();
+        panel->resize(600, 100);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(core.widgetList()[1]->geometry(), withCanvas ? QRect(20, 20, 160, 15) : QRect(10, 40, 80, 30));
+        EXPECT_DOUBLE_EQ(core.widgetList()[1]->font().pointSizeF(), withCanvas ? pointSize * 0.5 : pointSize);
+    }
 }
 
 TEST_F(panelCoreTest, aMissingOrMalformedPanelGivesNullAndOneLine)

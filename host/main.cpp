@@ -1,0 +1,116 @@
+// The panel host: loads the plug-ins, opens one panel as its window.
+
+#include "PanelCore.h"
+#include "hostNotifyLog.h"
+#include "hostOptions.h"
+#include "velk_plugin_loader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QMutex stderrLock;
+
+// Every debug line of the toolkit goes to standard error as it is.
+void toStandardError(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    QMutexLocker lock(&stderrLock);
+    const QByteArray line = message.toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void fail(const QString& message)
+{
+    QMutexLocker lock(&stderrLock);
+    std::fprintf(stderr, "velk-panel-host: %s\n", message.toLocal8Bit().constData());
+}
+
+// Without an installation of its own the host shows the repository's demo facility.
+void useDemoFacility()
+{
+    if (!qEnvironmentVariableIsEmpty("CC_ROOT") || !qEnvironmentVariableIsEmpty("CC_SYSTEM"))
+        return;
+    qputenv("CC_ROOT", VELK_DEMO_ROOT);
+    qputenv("CC_SYSTEM", "facility");
+    if (qEnvironmentVariableIsEmpty("CC_WORKSTATION"))
+        qputenv("CC_WORKSTATION", "1");
+}
+
+void loadPlugins()
+{
+    QStringList folders{QCoreApplication::applicationDirPath() + QLatin1String("/../plugins")};
+    if (!qEnvironmentVariableIsEmpty("VELK_PLUGIN_PATH"))
+        folders.append(qEnvironmentVariable("VELK_PLUGIN_PATH"));
+    QStringList loaded;
+    for (const QString& folder : folders) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (canonical.isEmpty() || loaded.contains(canonical))
+            continue;
+        loaded.append(canonical);
+        velk_plugin_loader::loadFolder(canonical);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(toStandardError);
+    QApplication app(argc, argv);
+
+    velk_hostOptions options;
+    QString error;
+    if (!velk_parseHostArguments(app.arguments().mid(1), &options, &error)) {
+        fail(error);
+        fail(velk_hostUsage());
+        return 1;
+    }
+    if (options.help) {
+        std::printf("%s\n", velk_hostUsage().toLocal8Bit().constData());
+        return 0;
+    }
+
+    useDemoFacility();
+    loadPlugins();
+
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(
+        core.create(options.panel, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    if (!panel) {
+        fail(QStringLiteral("cannot open panel %1").arg(options.panel));
+        return 1;
+    }
+    hostNotifyLog notifyLog;
+    notifyLog.listen(panel.get());
+    for (QWidget* control : core.widgetList())
+        notifyLog.listen(control);
+    if (panel->windowTitle().isEmpty())
+        panel->setWindowTitle(panel->objectName());
+
+    bool screenshotFailed = false;
+    if (!options.screenshot.isEmpty()) {
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
+            if (!panel->grab().save(options.screenshot, "PNG")) {
+                fail(QStringLiteral("cannot write the screenshot %1").arg(options.screenshot));
+                screenshotFailed = true;
+            }
+        });
+    }
+    if (options.quitAfter >= 0)
+        QTimer::singleShot(options.quitAfter, &app, &QCoreApplication::quit);
+
+    panel->show();
+    const int result = app.exec();
+    panel.reset();
+    return screenshotFailed ? 1 : result;
+}

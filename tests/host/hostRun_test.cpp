@@ -1,0 +1,99 @@
+// Runs the host itself, offscreen, on the demo facility.
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct hostRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+hostRun runHost(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(VELK_HOST_EXE), arguments);
+    hostRun run;
+    if (!host.waitForFinished(60000)) {
+        host.kill();
+        host.waitForFinished();
+        run.errors = QStringLiteral("the host did not finish");
+        return run;
+    }
+    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    run.errors = QString::fromLocal8Bit(host.readAllStandardError());
+    return run;
+}
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
+int colours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+TEST(panelHost, showsTheDemoPanelAndSavesItsPicture)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("demo.png");
+    const hostRun run = runHost({"--quit-after", "300", "--screenshot", shot, "demo"}, offscreen());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    EXPECT_GT(colours(image), 8) << "the picture shows no controls";
+}
+
+TEST(panelHost, usesTheDemoFacilityWithoutAnInstallation)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("demo.png");
+    QProcessEnvironment environment = offscreen();
+    environment.remove("CC_ROOT");
+    environment.remove("CC_SYSTEM");
+    const hostRun run = runHost({"--quit-after=100", "--screenshot=" + shot, "demo"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(640, 480));
+}
+
+TEST(panelHost, failsClearlyOnBadArgumentsAndMissingPanels)
+{
+    const hostRun badArguments = runHost({"--quit-after", "soon", "demo"}, offscreen());
+    EXPECT_EQ(badArguments.exitCode, 1);
+    EXPECT_TRUE(badArguments.errors.contains("velk-panel-host: --quit-after takes milliseconds, not \"soon\"\n"))
+        << badArguments.errors.toStdString();
+    EXPECT_TRUE(badArguments.errors.contains("usage: velk-panel-host"));
+
+    const hostRun noPanel = runHost({"--quit-after", "100", "/nonexistent/panel.velk_ui"}, offscreen());
+    EXPECT_EQ(noPanel.exitCode, 1);
+    EXPECT_TRUE(noPanel.errors.contains(
+        "PanelCore: cannot build panel \"/nonexistent/panel.velk_ui\": no such file\n"))
+        << noPanel.errors.toStdString();
+    EXPECT_TRUE(noPanel.errors.contains("velk-panel-host: cannot open panel /nonexistent/panel.velk_ui\n"));
+}
+
+TEST(panelHost, reportsAScreenshotItCannotWrite)
+{
+    const hostRun run = runHost({"--quit-after", "50", "--screenshot", "/nonexistent/dir/shot.png", "demo"}, offscreen());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains("velk-panel-host: cannot write the screenshot /nonexistent/dir/shot.png\n"))
+        << run.errors.toStdString();
+}
+
+} // namespace
