@@ -6,7 +6,6 @@
 #include "velk_plugin_loader.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPixmap>
@@ -46,19 +45,22 @@ void useDemoFacility()
         qputenv("CC_WORKSTATION", "1");
 }
 
+// The build's own plug-ins, then those of VELK_PLUGIN_PATH (which is named
+// when it is missing); a folder is read once.
 void loadPlugins()
 {
-    QStringList folders{QCoreApplication::applicationDirPath() + QLatin1String("/../plugins")};
-    if (!qEnvironmentVariableIsEmpty("VELK_PLUGIN_PATH"))
-        folders.append(qEnvironmentVariable("VELK_PLUGIN_PATH"));
     QStringList loaded;
-    for (const QString& folder : folders) {
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (canonical.isEmpty() || loaded.contains(canonical))
-            continue;
-        loaded.append(canonical);
-        velk_plugin_loader::loadFolder(canonical);
+    const QString own = QFileInfo(QCoreApplication::applicationDirPath() + QLatin1String("/../plugins")).canonicalFilePath();
+    if (!own.isEmpty()) {
+        velk_plugin_loader::loadFolder(own);
+        loaded.append(own);
     }
+    if (qEnvironmentVariableIsEmpty("VELK_PLUGIN_PATH"))
+        return;
+    const QString named = qEnvironmentVariable("VELK_PLUGIN_PATH");
+    const QString canonical = QFileInfo(named).canonicalFilePath();
+    if (canonical.isEmpty() || !loaded.contains(canonical))
+        velk_plugin_loader::loadFolder(canonical.isEmpty() ? named : canonical);
 }
 
 } // namespace

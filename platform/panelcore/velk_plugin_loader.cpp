@@ -12,19 +12,21 @@
 
 namespace {
 
-// Libraries stay loaded for the life of the process: their controls and
-// components may be alive until the very end.
+// Libraries and their components stay for the life of the process: controls
+// made by them may be alive until the very end, so the registry is never torn down.
 struct registry
 {
-    QStringList files;                       // canonical paths of registered libraries
-    QStringList keys;                        // in registration order
+    QStringList files; // canonical paths of registered libraries
+    QList<QLibrary*> libraries;
+    QList<velk_component*> components;
+    QStringList keys; // in registration order
     QHash<QString, velk_component*> byKey;
 };
 
 registry& plugins()
 {
-    static registry instance;
-    return instance;
+    static registry* const instance = new registry;
+    return *instance;
 }
 
 void refuse(const QString& file, const QString& why)
@@ -72,8 +74,11 @@ bool velk_plugin_loader::load(const QString& file)
     velk_component* component = instantiate();
     if (!component) {
         refuse(file, QStringLiteral("ucm_instantiate gave no component"));
-        return false; // it ran, so it stays loaded
+        r.libraries.append(library); // it ran, so it stays loaded
+        return false;
     }
+    r.libraries.append(library);
+    r.components.append(component);
     r.files.append(canonical.isEmpty() ? file : canonical);
     for (const QString& key : component->keys()) {
         if (r.byKey.contains(key)) {

@@ -1,5 +1,6 @@
 // Runs the host itself, offscreen, on the demo facility.
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -86,6 +87,38 @@ TEST(panelHost, failsClearlyOnBadArgumentsAndMissingPanels)
         "PanelCore: cannot build panel \"/nonexistent/panel.velk_ui\": no such file\n"))
         << noPanel.errors.toStdString();
     EXPECT_TRUE(noPanel.errors.contains("velk-panel-host: cannot open panel /nonexistent/panel.velk_ui\n"));
+}
+
+TEST(panelHost, loadsVerifiedPluginsFromThePluginPathOnly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("gauges.velk_ui");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"(<panel width="100" height="60">
+  <control type="testGauge" name="meter" x="0" y="0" width="50" height="20"><command>level=7</command></control>
+  <control type="wrongGauge" name="refused" x="0" y="30" width="50" height="20"/>
+</panel>)");
+    out.close();
+    QProcessEnvironment environment = offscreen();
+    environment.insert("VELK_PLUGIN_PATH", VELK_TEST_PLUGIN_DIR);
+    const hostRun run = runHost({"--quit-after", "50", file}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("velk_plugin_loader: refused \"" VELK_TEST_PLUGIN_DIR
+                                    "/libpanelcore_test_wrong.so\": verification data does not match\n"))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("\"testGauge\""));
+    EXPECT_TRUE(run.errors.contains("unknown control type \"wrongGauge\" of \"refused\" at line 3, skipped\n"));
+}
+
+TEST(panelHost, namesAMissingPluginFolderAndGoesOn)
+{
+    QProcessEnvironment environment = offscreen();
+    environment.insert("VELK_PLUGIN_PATH", "/nonexistent/plugins");
+    const hostRun run = runHost({"--quit-after", "50", "demo"}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("velk_plugin_loader: no plug-in folder \"/nonexistent/plugins\"\n"))
+        << run.errors.toStdString();
 }
 
 TEST(panelHost, reportsAScreenshotItCannotWrite)
