@@ -1,16 +1,20 @@
 #pragma once
 // Marks the widgets that PanelCore placed on a panel, so that the panel can
-// tell its controls from the other widgets it holds.
+// tell its controls from the other widgets it holds. The mark is a serial
+// number: raising a control reorders its siblings, not its creation order.
 
 #include <QObject>
 #include <QVariant>
+#include <atomic>
 
 inline void velk_markControl(QObject* control)
 {
-    control->setProperty("velk_control", true);
+    static std::atomic<qint64> serial{0};
+    control->setProperty("velk_control", qint64(++serial));
 }
 
-inline bool velk_isControl(const QObject* object)
+// The control's serial number; 0 for any other object.
+inline qint64 velk_controlSerial(const QObject* object)
 {
-    return object->isWidgetType() && object->property("velk_control").toBool();
+    return object->isWidgetType() ? object->property("velk_control").toLongLong() : 0;
 }

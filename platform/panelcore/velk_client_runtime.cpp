@@ -3,6 +3,7 @@
 #include "panelControlMark.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QStyleOption>
 
 velk_client_runtime::velk_client_runtime(QWidget* parent, const char* name, Qt::WindowFlags flags)
@@ -22,12 +23,13 @@ void velk_client_runtime::setCaption(QString& command)
 
 QWidgetList velk_client_runtime::widgetList() const
 {
-    // Children keep the order in which they were added, which is creation order.
     QWidgetList controls;
     for (QObject* child : children()) {
-        if (velk_isControl(child))
+        if (velk_controlSerial(child) > 0)
             controls.append(static_cast<QWidget*>(child));
     }
+    std::sort(controls.begin(), controls.end(),
+              [](const QWidget* a, const QWidget* b) { return velk_controlSerial(a) < velk_controlSerial(b); });
     return controls;
 }
 

@@ -4,6 +4,8 @@ velk_label::velk_label(QWidget* parent, const QString& name)
     : QLabel(parent)
 {
     setObjectName(name);
+    // Texts come from scripts and devices: "<spare>" is a name, not markup.
+    setTextFormat(Qt::PlainText);
 }
 
 void velk_label::setCaption(QString& command)

@@ -202,6 +202,8 @@ TEST_F(panelCoreTest, createWidgetMakesOneNamedControlOrNothing)
     EXPECT_EQ(first->objectName(), "Label1");
     EXPECT_EQ(second->objectName(), "Label2");
     EXPECT_EQ(panel.widgetList(), (QWidgetList{button, first, second}));
+    button->raise(); // reorders the children, not the controls
+    EXPECT_EQ(panel.widgetList(), (QWidgetList{button, first, second}));
 
     velk_debugCapture debug;
     EXPECT_EQ(core.createWidget("Dial", &panel, "dial", 0, 0, 10, 10), nullptr);
