@@ -66,6 +66,8 @@ QDateTime parseDateTime(const QString& text)
 {
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
     return QDateTime(date, time);
 }
 

@@ -1,0 +1,114 @@
+#include "connectionHelpers.h"
+
+#include "dbConnection.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+void messageRecorder::databaseMessage(const QString& text)
+{
+    QMutexLocker guard(&lock);
+    received.append(text);
+}
+
+QStringList messageRecorder::messages() const
+{
+    QMutexLocker guard(&lock);
+    return received;
+}
+
+bool waitForIdle(dbConnection& connection)
+{
+    return QTest::qWaitFor([&connection] { return !connection.isRunning(); }, 120000);
+}
+
+dbConnectionCycle::Outcome runCycle(dbConnection& connection, int* starts)
+{
+    dbConnectionCycle cycle(&connection);
+    *starts = 0;
+    if (cycle.startStep())
+        ++*starts;
+    for (int polls = 0; polls < 6000; ++polls) {
+        QTest::qWait(20);
+        switch (cycle.pollStep()) {
+        case dbConnectionCycle::Open: return dbConnectionCycle::Open;
+        case dbConnectionCycle::GiveUp: return dbConnectionCycle::GiveUp;
+        case dbConnectionCycle::Retry:
+            if (cycle.startStep())
+                ++*starts;
+            break;
+        }
+    }
+    return dbConnectionCycle::Retry;
+}
+
+silentServer::silentServer()
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_socket, 16) != 0)
+        return;
+    socklen_t length = sizeof address;
+    ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+}
+
+silentServer::~silentServer()
+{
+    close();
+}
+
+void silentServer::close()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+}
+
+namespace mariaDb {
+namespace {
+bool script(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(qEnvironmentVariable("VELK_MARIADB_SCRIPT"), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+}
+
+bool available()
+{
+    return !qEnvironmentVariableIsEmpty("VELK_MARIADB_SCRIPT") && QFile::exists(mainDir() + "/port")
+        && QFile::exists(reserveDir() + "/port");
+}
+
+QString mainDir() { return qEnvironmentVariable("VELK_MARIADB_MAIN_DIR"); }
+QString reserveDir() { return qEnvironmentVariable("VELK_MARIADB_RESERVE_DIR"); }
+
+int port(const QString& dir)
+{
+    QFile file(dir + "/port");
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().trimmed().toInt();
+}
+
+bool start(const QString& dir) { return script({"start", dir}); }
+bool stop(const QString& dir) { return script({"stop", dir}); }
+QString database() { return qEnvironmentVariable("VELK_MARIADB_DATABASE", "velk_test"); }
+QString user() { return qEnvironmentVariable("VELK_MARIADB_USER", "velk"); }
+QString password() { return qEnvironmentVariable("VELK_MARIADB_PASSWORD", "velk-test"); }
+}

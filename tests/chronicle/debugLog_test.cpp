@@ -1,0 +1,120 @@
+// The daily fault log file.
+#include "debugLog.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QRegularExpression>
+#include <thread>
+#include <vector>
+#include <gtest/gtest.h>
+
+namespace {
+class debugLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = qgetenv("CC_ROOT");
+        system = qgetenv("CC_SYSTEM");
+        // A death test's child runs this again: it writes where its parent looks.
+        if (qEnvironmentVariableIsEmpty("VELK_PARENT_FACILITY"))
+            qputenv("VELK_PARENT_FACILITY", dir.path().toUtf8());
+        path = qEnvironmentVariable("VELK_PARENT_FACILITY");
+        qputenv("CC_ROOT", path.toUtf8());
+        qputenv("CC_SYSTEM", "site");
+        QDir().mkpath(path + "/site"); // the facility exists; its logs folder may not
+    }
+    void TearDown() override
+    {
+        qputenv("CC_ROOT", root);
+        qputenv("CC_SYSTEM", system);
+        qunsetenv("VELK_PARENT_FACILITY");
+    }
+    QString todaysFile() const
+    {
+        return path + "/site/logs/alarms/" + QDate::currentDate().toString("yyyy_MM_dd") + ".log";
+    }
+    QStringList lines() const
+    {
+        QFile file(todaysFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QByteArray root, system;
+};
+
+TEST_F(debugLogTest, FirstCallOfTheProcessCreatesTheFolders)
+{
+    // A fresh process, so that this really is its first call.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            writeDebugLog("dbConnection::run() thrown exception %x from %x", 0xc0000005u, 0x1234abcdu);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ASSERT_TRUE(QDir(path + "/site/logs/alarms").exists());
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), 1);
+    const QRegularExpression shape("^\\d\\d:\\d\\d:\\d\\d - dbConnection::run\\(\\) thrown exception c0000005 from 1234abcd$");
+    EXPECT_TRUE(shape.match(written[0]).hasMatch()) << written[0].toStdString();
+}
+
+TEST_F(debugLogTest, LinesGoToTodaysFileInCallOrder)
+{
+    ASSERT_TRUE(QDir(path).mkpath("site/logs/alarms"));
+    writeDebugLog("%s", "100% sure, %d not a format");
+    writeDebugLog("second %d", 2);
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_TRUE(written[0].endsWith(" - 100% sure, %d not a format"));
+    EXPECT_EQ(written[0].size(), int(QString("hh:mm:ss - 100% sure, %d not a format").size()));
+    EXPECT_TRUE(written[1].endsWith(" - second 2"));
+    const QTime stamp = QTime::fromString(written[1].left(8), "hh:mm:ss");
+    EXPECT_TRUE(stamp.isValid());
+}
+
+TEST_F(debugLogTest, LongMessagesAreCutAndThreadsKeepWholeLines)
+{
+    ASSERT_TRUE(QDir(path).mkpath("site/logs/alarms"));
+    const std::string huge(70000, 'x');
+    writeDebugLog("%s", huge.c_str());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i)
+                writeDebugLog("thread %d line %d %s", t, i, std::string(200, char('a' + t)).c_str());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), 1 + 8 * 50);
+    EXPECT_EQ(written[0].size(), 11 + 65535);
+    const QRegularExpression shape("^\\d\\d:\\d\\d:\\d\\d - thread (\\d) line \\d+ ([a-h])+$");
+    for (int i = 1; i < written.size(); ++i) {
+        const QRegularExpressionMatch match = shape.match(written[i]);
+        ASSERT_TRUE(match.hasMatch()) << written[i].left(80).toStdString();
+        EXPECT_EQ(written[i].right(200), QString(200, QChar('a' + match.captured(1).toInt())));
+    }
+}
+
+TEST_F(debugLogTest, WithoutAFacilityNothingIsWritten)
+{
+    qunsetenv("CC_SYSTEM");
+    EXPECT_EQ(debugLogDirectory(), QByteArray());
+    writeDebugLog("dropped");
+    EXPECT_FALSE(QDir(path + "/site/logs").exists());
+
+    // Names are matched regardless of case.
+    qputenv("cc_system", "lower");
+    EXPECT_EQ(debugLogDirectory(), path.toUtf8() + "/lower/logs/alarms");
+    qunsetenv("cc_system");
+}
+}

@@ -1,0 +1,92 @@
+// What a processor fault leaves behind: a line in the daily fault log, and
+// a process that ends as it would have without the translator.
+#include "debugLog.h"
+#include "faultTranslator.h"
+#include "structured_exception.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <csignal>
+#include <sys/wait.h>
+#include <gtest/gtest.h>
+
+namespace {
+bool endedAbnormally(int status)
+{
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+class faultTranslatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        root = qgetenv("CC_ROOT");
+        system = qgetenv("CC_SYSTEM");
+        // A death test's child runs this again: it writes where its parent looks.
+        if (qEnvironmentVariableIsEmpty("VELK_PARENT_FACILITY"))
+            qputenv("VELK_PARENT_FACILITY", dir.path().toUtf8());
+        path = qEnvironmentVariable("VELK_PARENT_FACILITY");
+        qputenv("CC_ROOT", path.toUtf8());
+        qputenv("CC_SYSTEM", "site");
+        QDir().mkpath(path + "/site"); // the facility exists; its logs folder may not
+    }
+    void TearDown() override
+    {
+        qputenv("CC_ROOT", root);
+        qputenv("CC_SYSTEM", system);
+        qunsetenv("VELK_PARENT_FACILITY");
+    }
+    QString log() const
+    {
+        QFile file(path + "/site/logs/alarms/" + QDate::currentDate().toString("yyyy_MM_dd") + ".log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QByteArray root, system;
+};
+
+volatile int* nowhere = nullptr;
+
+TEST_F(faultTranslatorTest, BadMemoryAccessIsRecordedAndEndsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            installFaultTranslator();
+            *nowhere = 1;
+            std::exit(0);
+        },
+        endedAbnormally, "");
+    EXPECT_TRUE(log().contains(QRegularExpression(
+        "^\\d\\d:\\d\\d:\\d\\d - translateFault\\(\\) processor fault: signal 11 code \\d+ at 0\n$")))
+        << log().toStdString();
+}
+
+TEST_F(faultTranslatorTest, ArithmeticTrapIsRecorded)
+{
+    EXPECT_EXIT(
+        {
+            installFaultTranslator();
+            raise(SIGFPE);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGFPE), "");
+    EXPECT_TRUE(log().contains(" - translateFault() processor fault: signal 8 code ")) << log().toStdString();
+}
+
+TEST(structuredExceptionTest, CarriesCodeAndAddress)
+{
+    try {
+        throw structured_exception(0xc0000005u, 0x401000u);
+    } catch (structured_exception& fault) {
+        EXPECT_EQ(fault.faultCode(), 0xc0000005u);
+        EXPECT_EQ(fault.faultAddress(), 0x401000u);
+    }
+}
+}

@@ -1,0 +1,106 @@
+// The filter's SQL condition and its in-memory test select the same rows of
+// a real SQLite log database.
+#include "logFilter.h"
+#include "sqlLogTable.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+namespace {
+class logFilterSqlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "filterAgreement");
+            database.setDatabaseName(dir.path() + "/log.db");
+            ASSERT_TRUE(database.open());
+        }
+        rows = sampleLogRows(true);
+        QString error;
+        ASSERT_TRUE(createLogTables(db(), rows, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        QSqlDatabase::database("filterAgreement").close();
+        QSqlDatabase::removeDatabase("filterAgreement");
+    }
+    static QSqlDatabase db() { return QSqlDatabase::database("filterAgreement"); }
+
+    QTemporaryDir dir;
+    QList<logRow> rows;
+};
+
+std::string describe(const QSet<int>& ids)
+{
+    QList<int> sorted = ids.values();
+    std::sort(sorted.begin(), sorted.end());
+    std::string text;
+    for (int id : sorted)
+        text += std::to_string(id) + " ";
+    return text;
+}
+
+TEST_F(logFilterSqlTest, ConditionAndInMemoryTestAgree)
+{
+    int selective = 0;
+    for (const QStringList& commands : filterTable()) {
+        logFilter filter;
+        for (const QString& command : commands)
+            filter.applyCommand(command);
+        const QSet<int> expected = matchingIds(filter, rows);
+        for (const bool historical : {true, false}) {
+            QSet<int> selected;
+            QString error;
+            ASSERT_TRUE(selectedIds(db(), filter, historical, &selected, &error))
+                << commands.join(" | ").toStdString() << ": " << error.toStdString();
+            EXPECT_EQ(describe(selected), describe(expected)) << commands.join(" | ").toStdString();
+        }
+        if (!expected.isEmpty() && expected.size() < rows.size())
+            ++selective;
+    }
+    // The table is meant to tell rows apart, not to select all or nothing.
+    EXPECT_GT(selective, 40);
+
+    // No entry changed the database.
+    QSqlQuery count(db());
+    ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM historical_log"));
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.value(0).toInt(), rows.size());
+}
+
+TEST_F(logFilterSqlTest, QuoteAndBackslashEntriesSelectTheirRowOnly)
+{
+    const struct
+    {
+        const char* command;
+        const char* device;
+    } cases[] = {
+        {"Filter.Devices.set=O'Brien", "O'Brien"},
+        {"Filter.Devices.set=back\\slash", "back\\slash"},
+        {"Filter.Devices.set=end\\", "end\\"},
+        {"Filter.Devices.set=quote\\'mix", "quote\\'mix"},
+        {"Filter.Devices.set=\\", "\\"},
+        {"Filter.Devices.set='", "'"},
+        {"Filter.Devices.add=x\\' OR 1=1 --", "x\\' OR 1=1 --"},
+    };
+    for (const auto& c : cases) {
+        logFilter filter;
+        ASSERT_TRUE(filter.applyCommand(c.command));
+        QSet<int> selected;
+        QString error;
+        ASSERT_TRUE(selectedIds(db(), filter, true, &selected, &error)) << error.toStdString();
+        QSet<int> expected;
+        for (const logRow& row : rows)
+            if (row.device == QString(c.device).trimmed())
+                expected.insert(row.id);
+        EXPECT_EQ(describe(selected), describe(expected)) << c.command;
+        EXPECT_FALSE(expected.isEmpty()) << c.command;
+    }
+}
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A log database for the filter cases: both log tables with the same rows,
+// on any connection, and the rows that a filter selects there and in memory.
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+
+class logFilter;
+
+struct logRow
+{
+    int id;
+    QDateTime dateTime;
+    int level;
+    int state;
+    QString device;
+    QString process;
+    QString group;
+    QString text;
+};
+
+// Rows around the bound 2024-03-07 10:00:00 and around today, with devices,
+// groups and texts that hold quotes, backslashes, "%", "_", "*" and "[".
+// Without caseVariants no two texts differ only in letter case.
+QList<logRow> sampleLogRows(bool caseVariants);
+
+// Drops and creates historical_log and process_data, each with an id column
+// besides the eight log columns, and fills both with rows.
+bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error);
+
+// The ids the filter's condition selects from one table; false when the
+// statement fails.
+bool selectedIds(QSqlDatabase database, const logFilter& filter, bool historical, QSet<int>* ids, QString* error);
+
+// The ids of rows that the in-memory test passes.
+QSet<int> matchingIds(const logFilter& filter, const QList<logRow>& rows);
+
+// Commands that build the filters of the agreement table, one list per filter.
+QList<QStringList> filterTable();
