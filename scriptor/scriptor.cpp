@@ -29,6 +29,7 @@ scriptor::scriptor(QWidget* parent, const char* name, Qt::WindowFlags flags)
 // deliveries and drop every reference into the state, then close it.
 scriptor::~scriptor()
 {
+    revertives.close();
     if (shim)
         shim->unreg(this, 0, 0);
 

@@ -7,7 +7,9 @@
 #include "velk_client_runtime.h"
 #include "velk_shim_loader.h"
 
+#include "CB_REVERTIVE.h"
 #include "luaRef.h"
+#include "revertiveQueue.h"
 
 #include <QHash>
 #include <QMap>
@@ -36,8 +38,36 @@ public:
     // The number in CC_WORKSTATION, 0 when it is not set.
     int workstation();
 
+    // Device communications (the comms client is `shim`).
+    void doreg(int device, int first, int last, luaRef flag);
+    void unreg(int device);
+    void RP(int device, int first, int last);
+    void IP(int device, int first, int last);
+    void GP(int device, int first, int last);
+    void RC(int device, int a, int b, luaRef text, luaRef flag);
+    std::string RN(int device, int database, int index);
+    int RI(int device, int database, const char* name);
+    void RM(int device, int database, int index, const char* text, bool flag);
+    void IW(int device, const char* text, int index, bool flag);
+    void GS(int device, bool flagA, int number, bool flagB);
+
+    // Timers, debug output, notifications to the host.
+    void TimerStart(int number, int intervalMs);
+    void TimerStop(int number);
+    void luaDebug(const char* format, luaRef values);
+    void hostNotify(const std::string& text);
+
+    // Comms client callbacks; they arrive on the client's own thread.
+    void cccInfoRevertive(int device, int index, const char* text) override;
+    void cccRtrRevertive(int device, int index, int source) override;
+    void cccGpiRevertive(int device, int index, bool state) override;
+    void cccDatabaseChange(int device, int index, int database) override;
+
     // Identifies this control for the life of the process.
     quintptr handle() const { return reinterpret_cast<quintptr>(this); }
+
+public slots:
+    void timeout();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +88,11 @@ private:
     void registerApi();
     void extendPackagePath();
     void deletePanels();
+
+    // Queues a change for this control's thread.
+    void handOver(CB_REVERTIVE&& change);
+    void drainRevertives();
+    void CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase);
 
     velk_dll_client_shim* shim;
     QMap<QString, QString> params;
@@ -82,4 +117,5 @@ private:
     QMap<int, QTimer*> timers;
     QString lastError;
     bool scriptRunning = false;
+    revertiveQueue revertives;
 };

@@ -86,3 +86,45 @@ TEST(scriptorPluginTest, LoaderCreatesTheControlByKey)
     EXPECT_EQ(control->objectName(), QStringLiteral("logic"));
 }
 }
+
+#include "PanelCore.h"
+#include "velk_debugCapture.h"
+#include "velk_shim_simulation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+// The demo facility's panel, built as the host builds it, from its panels folder.
+TEST(scriptorPluginTest, DemoPanelRunsItsRouterLogic)
+{
+    velk_shim_simulation::reset();
+    const QString panels = qEnvironmentVariable("VELK_SOURCE_DIR") + QStringLiteral("/demo/facility/panels");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(panels));
+    velk_plugin_loader::loadFolder(qEnvironmentVariable("VELK_PLUGIN_PATH"));
+    velk_debugCapture debug;
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create(panels + QStringLiteral("/demo/demo.velk_ui"), nullptr, nullptr,
+                                               nullptr, true, true, 1.0, 1.0, false, false));
+    QDir::setCurrent(previous);
+    ASSERT_NE(panel, nullptr);
+    auto* logic = panel->findChild<scriptor*>(QStringLiteral("logic"));
+    ASSERT_NE(logic, nullptr);
+    EXPECT_TRUE(debug.contains(QStringLiteral("LUA DEBUG:router_logic: started in \"router_logic\" on workstation 1")));
+
+    QString query = QStringLiteral("destination=3");
+    logic->setCaption(query);
+    query = QStringLiteral("return=all");
+    logic->setCaption(query);
+    EXPECT_EQ(query, QStringLiteral("scriptname=router_logic\ndestination=3\n"));
+
+    velk_shim_simulation::injectRouter(10, 2, 5);
+    velk_shim_simulation::flush();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(debug.contains(QStringLiteral("LUA DEBUG:router_logic: MON 2 (2) shows VT 1 (5)")));
+    panel.reset();
+    velk_shim_simulation::reset();
+}
+}

@@ -1,0 +1,167 @@
+// What the script control's hand-over and binding cost, each against the bare
+// Lua operation it wraps, measured in the same run:
+//  - a router revertive injected into the comms client until a trivial
+//    RevertiveCallback has run, against a lua_pcall of an empty Lua function;
+//  - velk:routerPoll called from Lua, against an empty C function called from Lua.
+// Run with CC_ROOT and CC_SYSTEM naming a facility with device 10 (the demo).
+#include "scriptor.h"
+#include "velk_shim_simulation.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+QTemporaryDir* scripts = nullptr;
+
+// A control running `text`, its debug output discarded.
+std::unique_ptr<scriptor> control(const QByteArray& text)
+{
+    QFile out(scripts->filePath(QStringLiteral("bench.lua")));
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    out.write(text);
+    out.close();
+    auto c = std::make_unique<scriptor>(nullptr, "bench", Qt::WindowFlags());
+    QString command = QStringLiteral("path=") + scripts->path();
+    c->setCaption(command);
+    command = QStringLiteral("scriptname=bench");
+    c->setCaption(command);
+    return c;
+}
+
+int scriptCount(scriptor* c)
+{
+    QString query = QStringLiteral("return=n");
+    c->setCaption(query);
+    return query.toInt();
+}
+
+constexpr int batch = 1000;
+
+void revertiveToCallback(benchmark::State& state)
+{
+    velk_shim_simulation::reset();
+    auto c = control("n = 0\n"
+                     "function RevertiveCallback(t) n = n + 1 end\n"
+                     "function ParentCallback(c) return tostring(n) end\n");
+    c->doreg(10, 1, 16, luaRef());
+    int expected = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i)
+            velk_shim_simulation::injectRouter(10, 1 + i % 16, 1 + i % 16);
+        expected += batch;
+        while (scriptCount(c.get()) < expected) {
+            velk_shim_simulation::flush();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    c.reset();
+    velk_shim_simulation::reset();
+}
+BENCHMARK(revertiveToCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void bareLuaPcall(benchmark::State& state)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_dostring(L, "function empty(t) end");
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i) {
+            lua_getglobal(L, "empty");
+            lua_newtable(L);
+            lua_pcall(L, 1, 1, 0);
+            lua_pop(L, 1);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    lua_close(L);
+}
+BENCHMARK(bareLuaPcall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void luaRouterPoll(benchmark::State& state)
+{
+    velk_shim_simulation::reset();
+    auto c = control("function ParentCallback(c) for i = 1, 1000 do velk:routerPoll(10, 1, 16) end end\n");
+    for (auto _ : state) {
+        QString command = QStringLiteral("poll=");
+        c->setCaption(command);
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    c.reset();
+    velk_shim_simulation::reset();
+}
+BENCHMARK(luaRouterPoll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int emptyFunction(lua_State*)
+{
+    return 0;
+}
+
+void luaEmptyCFunction(benchmark::State& state)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_newtable(L);
+    lua_pushcfunction(L, emptyFunction);
+    lua_setfield(L, -2, "routerPoll");
+    lua_setglobal(L, "velk");
+    luaL_loadstring(L, "for i = 1, 1000 do velk:routerPoll(10, 1, 16) end");
+    const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+        lua_pcall(L, 0, 0, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    lua_close(L);
+}
+BENCHMARK(luaEmptyCFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Collects the time per item of each benchmark to print the ratios at the end.
+class ratioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                perItem[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] =
+                    run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void ratio(const char* what, const std::string& slow, const std::string& fast)
+    {
+        if (perItem.count(slow) && perItem.count(fast) && perItem[fast] > 0)
+            std::printf("%s: %.1f times the bare cost\n", what, perItem[slow] / perItem[fast]);
+    }
+    std::map<std::string, double> perItem;
+};
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler(discard);
+    QTemporaryDir folder;
+    scripts = &folder;
+
+    benchmark::Initialize(&argc, argv);
+    ratioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.ratio("revertive to RevertiveCallback vs lua_pcall of an empty function", "revertiveToCallback",
+                   "bareLuaPcall");
+    reporter.ratio("velk:routerPoll vs an empty C function, called from Lua", "luaRouterPoll", "luaEmptyCFunction");
+    benchmark::Shutdown();
+    return 0;
+}

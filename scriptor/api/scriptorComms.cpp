@@ -1,0 +1,163 @@
+// Device communications: registrations, polls, commands and name lookups
+// through the comms client, and the changes it reports back to the script.
+#include "scriptor.h"
+
+#include "luaErrors.h"
+
+#include <QDebug>
+
+void scriptor::doreg(int device, int first, int last, luaRef flag)
+{
+    if (device == 0) {
+        qDebug().noquote() << QStringLiteral("scriptor: doreg(): Not registering anything with zero device number");
+        return;
+    }
+    const bool option = flag.isBoolean() && flag.toBoolean();
+    shim->reg(this, device, first, last, option ? 1 : 0);
+}
+
+void scriptor::unreg(int device)
+{
+    shim->unreg(this, device, 0);
+}
+
+void scriptor::RP(int device, int first, int last)
+{
+    shim->routerPoll(device, first, last, false);
+}
+
+void scriptor::IP(int device, int first, int last)
+{
+    shim->infoPoll(device, first, last, false);
+}
+
+void scriptor::GP(int device, int first, int last)
+{
+    shim->gpiPoll(device, first, last, false);
+}
+
+void scriptor::RC(int device, int a, int b, luaRef text, luaRef flag)
+{
+    const std::string label = text.isString() ? text.toString() : std::string();
+    shim->routerCrosspoint(device, a, b, label.c_str(), flag.isBoolean() && flag.toBoolean());
+}
+
+std::string scriptor::RN(int device, int database, int index)
+{
+    std::string name;
+    shim->databaseName(device, index, database, name);
+    return name;
+}
+
+int scriptor::RI(int device, int database, const char* name)
+{
+    return shim->databaseIndex(device, database, name ? name : "");
+}
+
+void scriptor::RM(int device, int database, int index, const char* text, bool flag)
+{
+    shim->databaseModify(device, index, database, text ? text : "", flag, true);
+}
+
+void scriptor::IW(int device, const char* text, int index, bool flag)
+{
+    if (!text) {
+        qDebug().noquote() << QStringLiteral("no info (null value)");
+        return;
+    }
+    shim->infoWrite(device, index, text, flag);
+}
+
+void scriptor::GS(int device, bool flagA, int number, bool flagB)
+{
+    shim->gpiSwitch(device, flagA ? 1 : 0, number != 0, flagB);
+}
+
+// The comms client calls these on its own thread: build the record there and
+// hand it to the control's thread.
+
+void scriptor::cccRtrRevertive(int device, int index, int source)
+{
+    if (revertives.isClosed())
+        return;
+    CB_REVERTIVE change;
+    change.device = device;
+    change.index = index;
+    change.info = source;
+    shim->databaseName(device, source, 0, change.sinfo);
+    change.type = 1;
+    handOver(std::move(change));
+}
+
+void scriptor::cccInfoRevertive(int device, int index, const char* text)
+{
+    CB_REVERTIVE change;
+    change.device = device;
+    change.index = index;
+    change.sinfo = text ? text : "";
+    change.type = 2;
+    handOver(std::move(change));
+}
+
+void scriptor::cccGpiRevertive(int device, int index, bool state)
+{
+    CB_REVERTIVE change;
+    change.device = device;
+    change.index = index;
+    change.info = state ? 1 : 0;
+    change.type = 3;
+    handOver(std::move(change));
+}
+
+void scriptor::cccDatabaseChange(int device, int index, int database)
+{
+    if (revertives.isClosed())
+        return;
+    CB_REVERTIVE change;
+    change.device = device;
+    change.database = database;
+    change.index = index;
+    shim->databaseName(device, index, database, change.sinfo);
+    change.type = 4;
+    handOver(std::move(change));
+}
+
+void scriptor::handOver(CB_REVERTIVE&& change)
+{
+    bool wake = false;
+    if (revertives.push(std::move(change), &wake) && wake)
+        QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
+}
+
+void scriptor::drainRevertives()
+{
+    CB_REVERTIVE change;
+    while (revertives.take(&change))
+        CallRevertiveCallback(change, change.type == 4);
+}
+
+void scriptor::CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase)
+{
+    qDebug().noquote() << QStringLiteral("scriptor::CallRevertiveCallback");
+    const std::unique_ptr<luaRef>& function = isDatabase ? databaseCallback : revertiveCallback;
+    if (!function)
+        return;
+
+    luaRef table = luaRef::newTable(luaState);
+    table.set("device", change.device);
+    table.set("index", change.index);
+    table.set("info", change.info);
+    table.set("sinfo", change.sinfo);
+    table.set("database", change.database);
+    table.set("type", velk_revertiveTypeName(change.type));
+
+    const int top = lua_gettop(luaState);
+    function->push();
+    table.push();
+    if (lua_pcall(luaState, 1, 1, 0)) {
+        qDebug().noquote() << (isDatabase ? QStringLiteral("scriptor DatabaseCallback ERROR:")
+                                          : QStringLiteral("scriptor RevertiveCallback ERROR:"))
+                                  + velk_luaErrorText(luaState, -1);
+    }
+    lua_settop(luaState, top);
+}

@@ -1,0 +1,86 @@
+// Script timers, the debug print and notifications to the host.
+#include "scriptor.h"
+
+#include "luaErrors.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <cstdlib>
+
+void scriptor::TimerStart(int number, int intervalMs)
+{
+    TimerStop(number);
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::number(number));
+    timers.insert(number, timer);
+    connect(timer, &QTimer::timeout, this, &scriptor::timeout);
+    timer->start(intervalMs);
+}
+
+void scriptor::TimerStop(int number)
+{
+    QTimer* timer = timers.take(number);
+    if (!timer)
+        return;
+    // It may be the timer whose timeout is running right now.
+    timer->stop();
+    timer->disconnect(this);
+    timer->deleteLater();
+}
+
+void scriptor::timeout()
+{
+    if (!timerCallback || !sender())
+        return;
+    const int number = std::atoi(sender()->objectName().toLatin1().constData());
+    const int top = lua_gettop(luaState);
+    timerCallback->push();
+    lua_pushnumber(luaState, number);
+    if (lua_pcall(luaState, 1, 1, 0))
+        qDebug().noquote() << QStringLiteral("scriptor TimerCallback ERROR:") + velk_luaErrorText(luaState, -1);
+    lua_settop(luaState, top);
+}
+
+namespace {
+// Lua's tostring of the value at `index`; empty when it raises an error.
+QByteArray luaToString(lua_State* L, int index)
+{
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    lua_pushliteral(L, "tostring");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_pushvalue(L, index);
+    QByteArray text;
+    if (lua_pcall(L, 1, 1, 0) == 0 && lua_isstring(L, -1)) {
+        size_t length = 0;
+        const char* s = lua_tolstring(L, -1, &length);
+        text = QByteArray(s, qsizetype(length));
+    }
+    lua_pop(L, 1);
+    return text;
+}
+}
+
+void scriptor::luaDebug(const char* format, luaRef values)
+{
+    QByteArray text(format ? format : "");
+    if (values.isTable()) {
+        const int top = lua_gettop(luaState);
+        values.push();
+        const int table = lua_gettop(luaState);
+        lua_pushnil(luaState);
+        while (lua_next(luaState, table)) {
+            const QByteArray key = luaToString(luaState, -2);
+            const QByteArray value = luaToString(luaState, -1);
+            text.replace('%' + key, value);
+            lua_pop(luaState, 1);
+        }
+        lua_settop(luaState, top);
+    }
+    qDebug().noquote() << QStringLiteral("LUA DEBUG:") + QString::fromLatin1(text);
+}
+
+void scriptor::hostNotify(const std::string& text)
+{
+    QString message = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    emit notify(message);
+}

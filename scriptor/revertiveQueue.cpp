@@ -1,0 +1,46 @@
+#include "revertiveQueue.h"
+
+const char* velk_revertiveTypeName(int type)
+{
+    static const char* const names[] = {"UNKNOWN", "ROUTER", "INFODRIVER", "GPI", "DATABASE"};
+    return type >= 0 && type < 5 ? names[type] : names[0];
+}
+
+bool revertiveQueue::push(CB_REVERTIVE&& change, bool* wake)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    *wake = false;
+    if (m_closed)
+        return false;
+    m_changes.push_back(std::move(change));
+    if (!m_wakePending) {
+        m_wakePending = true;
+        *wake = true;
+    }
+    return true;
+}
+
+bool revertiveQueue::take(CB_REVERTIVE* change)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_closed || m_changes.empty()) {
+        m_wakePending = false;
+        return false;
+    }
+    *change = std::move(m_changes.front());
+    m_changes.pop_front();
+    return true;
+}
+
+void revertiveQueue::close()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_closed = true;
+    m_changes.clear();
+}
+
+bool revertiveQueue::isClosed() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_closed;
+}

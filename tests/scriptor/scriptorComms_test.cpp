@@ -1,0 +1,205 @@
+// Registrations, polls, commands and name lookups from scripts, and the
+// tables the revertive and database callbacks receive.
+#include "scriptorDevice.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using scriptorCommsTest = scriptorDeviceTest;
+
+TEST_F(scriptorCommsTest, RouterRevertivesCarryTheSourceName)
+{
+    scriptor* c = running(deviceRecorder);
+    eval(c, QStringLiteral("velk:routerRegister(10, 1, 16, true)"));
+    eval(c, QStringLiteral("velk:routerCrosspoint(10, 17 - 12, 3, 'take', true)"));
+    velk_shim_simulation::injectRouter(10, 5, 12);
+    EXPECT_EQ(take(c), QStringLiteral("R:ROUTER 10 3 5 [VT 1] 0|R:ROUTER 10 5 12 [BLACK] 0"));
+    eval(c, QStringLiteral("velk:routerPoll(10, 3, 5)"));
+    EXPECT_EQ(take(c).count(QLatin1Char('|')), 2);
+}
+
+TEST_F(scriptorCommsTest, InfoGpiAndDatabaseChanges)
+{
+    scriptor* c = running(deviceRecorder);
+    eval(c, QStringLiteral("velk:infoRegister(20, 1, 8)"));
+    eval(c, QStringLiteral("velk:gpiRegister(20, 1, 8, 1)"));
+    eval(c, QStringLiteral("velk:register(10, 1, 16)"));
+    eval(c, QStringLiteral("velk:infoWrite(20, 'ON AIR', 2, false)"));
+    eval(c, QStringLiteral("velk:infoWrite(20, 42, 3, true)"));
+    EXPECT_EQ(take(c), QStringLiteral("R:INFODRIVER 20 2 0 [ON AIR] 0|R:INFODRIVER 20 3 0 [42] 0"));
+
+    // The first flag picks output 0 or 1, the number sets its state; 0 is true in Lua.
+    eval(c, QStringLiteral("velk:gpiSwitch(20, true, 1, false)"));
+    eval(c, QStringLiteral("velk:gpiSwitch(20, 0, 0, false)"));
+    velk_shim_simulation::injectGpi(20, 4, true);
+    EXPECT_EQ(take(c), QStringLiteral("R:GPI 20 1 1 [] 0|R:GPI 20 1 0 [] 0|R:GPI 20 4 1 [] 0"));
+
+    eval(c, QStringLiteral("velk:routerModify(10, 1, 3, 'STUDIO MON', false)"));
+    velk_shim_simulation::injectDatabaseName(10, 0, 7, "VT 3 NEW");
+    EXPECT_EQ(take(c), QStringLiteral("D:DATABASE 10 3 0 [STUDIO MON] 1|D:DATABASE 10 7 0 [VT 3 NEW] 0"));
+    EXPECT_EQ(eval(c, QStringLiteral("velk:routerName(10, 1, 3)")), QStringLiteral("STUDIO MON"));
+}
+
+TEST_F(scriptorCommsTest, NameLookups)
+{
+    scriptor* c = running(deviceRecorder);
+    struct Case { const char* expression; const char* expected; };
+    const Case cases[] = {
+        {"velk:routerName(10, 1, 3)", "MON 3"},
+        {"velk:routerName(10, 0, 3)", "CAM 3"},
+        {"velk:routerName('10', '0', '16')", "TX RETURN"},
+        {"velk:routerName(77, 0, 1)", ""},
+        {"velk:routerIndex(10, 0, 'VT 1')", "5"},
+        {"velk:routerIndex(10, 1, 'PROGRAM')", "8"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(eval(c, QLatin1String(k.expression)), QLatin1String(k.expected)) << k.expression;
+}
+
+TEST_F(scriptorCommsTest, LongTextsArriveWhole)
+{
+    scriptor* c = running(deviceRecorder + "function RevertiveCallback(t) got[#got + 1] = t.sinfo end\n");
+    eval(c, QStringLiteral("velk:infoRegister(20, 1, 1)"));
+    const QByteArray text = QByteArray("start ").append(QByteArray(3000, 'x')).append(" end");
+    velk_shim_simulation::injectInfo(20, 1, text.constData());
+    eval(c, QStringLiteral("velk:infoWrite(20, string.rep('y', 300), 1, false)"));
+    EXPECT_EQ(take(c), QString::fromLatin1(text) + QLatin1Char('|') + QString(300, QLatin1Char('y')));
+}
+
+TEST_F(scriptorCommsTest, RefusalsAndUnregistering)
+{
+    scriptor* c = running(deviceRecorder);
+    velk_debugCapture debug;
+    eval(c, QStringLiteral("velk:routerRegister(0, 1, 16)"));
+    EXPECT_TRUE(debug.contains(QStringLiteral("scriptor: doreg(): Not registering anything with zero device number")));
+    eval(c, QStringLiteral("velk:infoRegister(20, 1, 8)"));
+    eval(c, QStringLiteral("velk:infoWrite(20, nil, 3, false)"));
+    EXPECT_TRUE(debug.contains(QStringLiteral("no info (null value)")));
+    EXPECT_EQ(take(c), QString());
+
+    eval(c, QStringLiteral("velk:routerRegister(10, 1, 16)"));
+    for (const char* name : {"routerUnregister", "infoUnregister", "gpiUnregister", "unregister"}) {
+        eval(c, QStringLiteral("velk:infoRegister(20, 1, 8)"));
+        eval(c, QStringLiteral("velk:%1(20)").arg(QLatin1String(name)));
+        velk_shim_simulation::injectInfo(20, 1, "gone");
+        velk_shim_simulation::injectRouter(10, 1, 1);
+        EXPECT_EQ(take(c), QStringLiteral("R:ROUTER 10 1 1 [CAM 1] 0")) << name;
+    }
+}
+
+TEST_F(scriptorCommsTest, ConversionsOfArguments)
+{
+    scriptor* c = running(deviceRecorder);
+    EXPECT_EQ(eval(c, QStringLiteral("velk:routerName('10', 1, 3)")), QStringLiteral("MON 3"));
+    EXPECT_TRUE(eval(c, QStringLiteral("velk.routerPoll(12, 1, 16)"))
+                    .endsWith(QStringLiteral("bad argument #1 to 'routerPoll' (loader.scriptor expected, got number)")));
+    EXPECT_TRUE(eval(c, QStringLiteral("velk:routerPoll('ten', 1, 16)"))
+                    .endsWith(QStringLiteral("bad argument #1 to 'routerPoll' (number expected, got string)")));
+    EXPECT_TRUE(eval(c, QStringLiteral("velk:hostNotify()"))
+                    .endsWith(QStringLiteral("bad argument #1 to 'hostNotify' (string expected, got no value)")));
+    EXPECT_TRUE(eval(c, QStringLiteral("velk:routerIndex(10, 0, {})"))
+                    .endsWith(QStringLiteral("bad argument #3 to 'routerIndex' (string expected, got table)")));
+}
+
+TEST_F(scriptorCommsTest, CallbackErrorsAreReportedAndLaterChangesStillArrive)
+{
+    scriptor* c = running(deviceRecorder
+                          + "function RevertiveCallback(t) if t.index == 1 then error('bad revertive', 0) end "
+                            "got[#got + 1] = t.index end\n"
+                            "function DatabaseCallback(t) error('bad name') end\n");
+    eval(c, QStringLiteral("velk:register(10, 1, 16)"));
+    velk_debugCapture debug;
+    velk_shim_simulation::injectRouter(10, 1, 2);
+    velk_shim_simulation::injectRouter(10, 2, 2);
+    velk_shim_simulation::injectDatabaseName(10, 0, 2, "X");
+    EXPECT_EQ(take(c), QStringLiteral("2"));
+    EXPECT_TRUE(debug.contains(QStringLiteral("scriptor RevertiveCallback ERROR:bad revertive")));
+    EXPECT_TRUE(debug.contains(QStringLiteral("scriptor DatabaseCallback ERROR:") + dir()
+                               + QStringLiteral("/s.lua:17: bad name")));
+    EXPECT_EQ(debug.count(QStringLiteral("scriptor::CallRevertiveCallback")), 3);
+}
+
+TEST_F(scriptorCommsTest, EachCallbackGetsOnlyItsKind)
+{
+    scriptor* c = running("n = 0\n"
+                          "function DatabaseCallback(t) n = n + 1 end\n"
+                          "function ParentCallback(c) return tostring(n) end\n");
+    velk_debugCapture debug;
+    c->doreg(10, 1, 16, luaRef());
+    velk_shim_simulation::injectRouter(10, 1, 2);
+    velk_shim_simulation::injectDatabaseName(10, 0, 2, "X");
+    settle();
+    EXPECT_EQ(send(c, QStringLiteral("return=n")), QStringLiteral("1"));
+    EXPECT_EQ(debug.count(QStringLiteral("scriptor::CallRevertiveCallback")), 2);
+}
+
+TEST_F(scriptorCommsTest, RegistrationsBelongToTheControlNotTheScript)
+{
+    scriptor* c = running(deviceRecorder);
+    eval(c, QStringLiteral("velk:routerRegister(10, 1, 16)"));
+    write(QStringLiteral("s.lua"), "this is not lua\n");
+    send(c, QStringLiteral("scriptname=s"));
+    velk_debugCapture debug;
+    velk_shim_simulation::injectRouter(10, 1, 2);
+    settle();
+    EXPECT_EQ(debug.count(QStringLiteral("scriptor::CallRevertiveCallback")), 1);
+
+    write(QStringLiteral("s.lua"), deviceRecorder);
+    send(c, QStringLiteral("scriptname=s"));
+    velk_shim_simulation::injectRouter(10, 1, 3);
+    EXPECT_EQ(take(c), QStringLiteral("R:ROUTER 10 1 3 [CAM 3] 0"));
+}
+
+TEST_F(scriptorCommsTest, TenThousandRevertivesFromAnotherThreadArriveInOrder)
+{
+    scriptor* c = running("n = 0 wrong = 0\n"
+                          "function RevertiveCallback(t)\n"
+                          "  n = n + 1\n"
+                          "  if t.sinfo ~= tostring(n) then wrong = wrong + 1 end\n"
+                          "end\n"
+                          "function ParentCallback(c) return n .. ' ' .. wrong end\n");
+    c->doreg(20, 1, 1, luaRef());
+    std::atomic<bool> done{false};
+    std::thread injector([&] {
+        for (int i = 1; i <= 10000; ++i)
+            velk_shim_simulation::injectInfo(20, 1, std::to_string(i).c_str());
+        done = true;
+    });
+    // Lua runs on this thread while the changes keep coming.
+    while (!done)
+        QCoreApplication::sendPostedEvents();
+    injector.join();
+    settle();
+    EXPECT_EQ(send(c, QStringLiteral("return=n")), QStringLiteral("10000 0"));
+}
+
+TEST_F(scriptorCommsTest, ChangesAfterDestructionBeganAreDropped)
+{
+    write(QStringLiteral("s.lua"), "n = 0 function RevertiveCallback(t) n = n + 1 end\n");
+    std::atomic<bool> done{false};
+    std::thread injector([&] {
+        for (int i = 0; i < 20000; ++i) {
+            velk_shim_simulation::injectRouter(10, 1 + i % 16, 1);
+            if (i % 100 == 0)
+                velk_shim_simulation::flush();
+        }
+        done = true;
+    });
+    int rounds = 0;
+    while (!done || rounds < 20) {
+        auto c = std::make_unique<scriptor>(nullptr, "churn", Qt::WindowFlags());
+        send(c.get(), QStringLiteral("path=") + dir());
+        send(c.get(), QStringLiteral("scriptname=s"));
+        c->doreg(10, 1, 16, luaRef());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
+        c.reset();
+        QCoreApplication::sendPostedEvents();
+        ++rounds;
+    }
+    injector.join();
+    settle();
+}
+}
