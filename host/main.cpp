@@ -4,8 +4,10 @@
 #include "hostNotifyLog.h"
 #include "hostOptions.h"
 #include "velk_plugin_loader.h"
+#include "velk_system.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPixmap>
@@ -83,6 +85,15 @@ int main(int argc, char** argv)
     }
 
     useDemoFacility();
+    // Panels name their scripts relative to the facility's panels folder, so
+    // the host works there. The screenshot, and a panel that exists where the
+    // host was started, keep the caller's folder; other relative panels lie
+    // below the panels folder.
+    if (!options.screenshot.isEmpty())
+        options.screenshot = QFileInfo(options.screenshot).absoluteFilePath();
+    if (QFileInfo::exists(options.panel))
+        options.panel = QFileInfo(options.panel).absoluteFilePath();
+    QDir::setCurrent(velk_systemRoot() + QLatin1String("/panels"));
     loadPlugins();
 
     PanelCore core;

@@ -16,9 +16,12 @@ struct hostRun
     QString errors;
 };
 
-hostRun runHost(const QStringList& arguments, const QProcessEnvironment& environment)
+hostRun runHost(const QStringList& arguments, const QProcessEnvironment& environment,
+               const QString& workingDirectory = QString())
 {
     QProcess host;
+    if (!workingDirectory.isEmpty())
+        host.setWorkingDirectory(workingDirectory);
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(VELK_HOST_EXE), arguments);
     hostRun run;
@@ -71,6 +74,19 @@ TEST(panelHost, usesTheDemoFacilityWithoutAnInstallation)
     const hostRun run = runHost({"--quit-after=100", "--screenshot=" + shot, "demo"}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(QImage(shot).size(), QSize(640, 480));
+}
+
+TEST(panelHost, takesARelativePanelFromWhereItStartsAndWritesTheShotThere)
+{
+    QTemporaryDir dir;
+    QFile out(dir.filePath("small.velk_ui"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"(<panel width="120" height="40"><control type="Label" name="l" x="0" y="0" width="100" height="20">
+<command>text=Here</command></control></panel>)");
+    out.close();
+    const hostRun run = runHost({"--quit-after", "50", "--screenshot", "shot.png", "small.velk_ui"}, offscreen(), dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(QImage(dir.filePath("shot.png")).size(), QSize(120, 40));
 }
 
 TEST(panelHost, failsClearlyOnBadArgumentsAndMissingPanels)
