@@ -101,8 +101,8 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
             qDebug().noquote() << QStringLiteral("PanelCore: \"%1\": unknown control type \"%2\" of %3 at line %4, skipped")
                                       .arg(file, control.type,
                                            control.name.isEmpty() ? QStringLiteral("a control")
-                                                                  : QStringLiteral("\"%1\"").arg(control.name))
-                                      .arg(control.line);
+                                                                  : QStringLiteral("\"%1\"").arg(control.name),
+                                           QString::number(control.line));
             continue;
         }
         if (scaleFontWithCanvas && !qFuzzyCompare(scaleY, 1.0))

@@ -15,7 +15,7 @@ QString describe(const QDomElement& control, const QString& name)
 {
     if (name.isEmpty())
         return QStringLiteral("<control> at line %1").arg(control.lineNumber());
-    return QStringLiteral("<control> \"%1\" at line %2").arg(name).arg(control.lineNumber());
+    return QStringLiteral("<control> \"%1\" at line %2").arg(name, QString::number(control.lineNumber()));
 }
 
 // Reads one integer attribute; sizes must not be negative.
@@ -72,7 +72,7 @@ bool velk_parsePanel(const QByteArray& text, velk_panelDescription* panel, QStri
     QString message;
     int line = 0, column = 0;
     if (!document.setContent(text, &message, &line, &column)) {
-        *error = QStringLiteral("XML error at line %1, column %2: %3").arg(line).arg(column).arg(message);
+        *error = QStringLiteral("XML error at line %1, column %2: %3").arg(QString::number(line), QString::number(column), message);
         return false;
     }
     const QDomElement root = document.documentElement();

@@ -168,7 +168,7 @@ TEST_F(panelCoreTest, skipsAnUnknownControlTypeWithOneLine)
 {
     const QString file = writePanel("odd.velk_ui", R"(<panel width="100" height="100">
   <control type="Label" name="first" x="0" y="0" width="10" height="10"/>
-  <control type="Dial" name="dial" x="0" y="0" width="10" height="10">
+  <control type="Dial%2" name="dial%1" x="0" y="0" width="10" height="10">
     <command>text=never</command>
   </control>
   <control type="Button" name="last" x="0" y="0" width="10" height="10"><command>text=Last</command></control>
@@ -179,7 +179,7 @@ TEST_F(panelCoreTest, skipsAnUnknownControlTypeWithOneLine)
     std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
     ASSERT_TRUE(panel);
     EXPECT_EQ(debug.lines(),
-              QStringList{"PanelCore: \"" + file + "\": unknown control type \"Dial\" of \"dial\" at line 3, skipped"});
+              QStringList{"PanelCore: \"" + file + "\": unknown control type \"Dial%2\" of \"dial%1\" at line 3, skipped"});
     ASSERT_EQ(core.widgetList().size(), 2);
     EXPECT_EQ(core.widgetList()[1]->objectName(), "last");
     EXPECT_EQ(reply(core.widgetList()[1], "return=text"), "text=Last");

@@ -71,8 +71,8 @@ TEST(panelFile, saysWhatIsWrongWithAMalformedPanel)
         {"<panel width=\"1\"/>", "<panel> has no height"},
         {"<panel width=\"wide\" height=\"1\"/>", "<panel>: width \"wide\" is not a valid size"},
         {"<panel width=\"1\" height=\"-1\"/>", "<panel>: height \"-1\" is not a valid size"},
-        {"<panel width=\"1\" height=\"1\">\n<control name=\"a\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></panel>",
-         "<control> \"a\" at line 2 has no type"},
+        {"<panel width=\"1\" height=\"1\">\n<control name=\"a%2\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></panel>",
+         "<control> \"a%2\" at line 2 has no type"},
         {"<panel width=\"1\" height=\"1\">\n\n<control type=\"Label\" y=\"0\" width=\"1\" height=\"1\"/></panel>",
          "<control> at line 3 has no x"},
         {"<panel width=\"1\" height=\"1\">\n<control type=\"Label\" name=\"b\" x=\"1o\" y=\"0\" width=\"1\" height=\"1\"/>"
