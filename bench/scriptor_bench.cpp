@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <memory>
 
@@ -130,6 +131,7 @@ BENCHMARK(luaEmptyCFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
 class ratioReporter : public benchmark::ConsoleReporter
 {
 public:
+    ratioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)

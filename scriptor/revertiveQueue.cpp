@@ -20,16 +20,19 @@ bool revertiveQueue::push(CB_REVERTIVE&& change, bool* wake)
     return true;
 }
 
-bool revertiveQueue::take(CB_REVERTIVE* change)
+void revertiveQueue::takeAll(std::deque<CB_REVERTIVE>* changes)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_closed || m_changes.empty()) {
-        m_wakePending = false;
-        return false;
-    }
-    *change = std::move(m_changes.front());
-    m_changes.pop_front();
-    return true;
+    m_wakePending = false;
+    changes->clear();
+    if (!m_closed)
+        changes->swap(m_changes);
+}
+
+bool revertiveQueue::isEmpty() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_changes.empty();
 }
 
 void revertiveQueue::close()

@@ -13,8 +13,9 @@ public:
     // Appends a change; false once closed. `wake` is set when the receiving
     // thread has to be told to drain (the first change since the last drain).
     bool push(CB_REVERTIVE&& change, bool* wake);
-    // Takes the oldest change; false when there is none (or the queue is closed).
-    bool take(CB_REVERTIVE* change);
+    // Takes every change queued so far, oldest first; the next push wakes again.
+    void takeAll(std::deque<CB_REVERTIVE>* changes);
+    bool isEmpty() const;
     // Drops everything and accepts nothing any more.
     void close();
     bool isClosed() const;

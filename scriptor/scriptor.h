@@ -118,4 +118,5 @@ private:
     QString lastError;
     bool scriptRunning = false;
     revertiveQueue revertives;
+    bool draining = false;
 };

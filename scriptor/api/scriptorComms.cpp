@@ -129,11 +129,24 @@ void scriptor::handOver(CB_REVERTIVE&& change)
         QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
 }
 
+// One batch per pass of the event loop, so that a script that answers every
+// change with a new command cannot starve the rest of the panel. A drain is
+// never nested: changes stay in arrival order even if a callback runs an event loop.
 void scriptor::drainRevertives()
 {
-    CB_REVERTIVE change;
-    while (revertives.take(&change))
+    if (draining)
+        return;
+    draining = true;
+    std::deque<CB_REVERTIVE> batch;
+    revertives.takeAll(&batch);
+    for (const CB_REVERTIVE& change : batch) {
+        if (revertives.isClosed())
+            break;
         CallRevertiveCallback(change, change.type == 4);
+    }
+    draining = false;
+    if (!revertives.isEmpty())
+        QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
 }
 
 void scriptor::CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase)

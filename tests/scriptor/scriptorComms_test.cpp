@@ -2,6 +2,7 @@
 // tables the revertive and database callbacks receive.
 #include "scriptorDevice.h"
 
+#include <QElapsedTimer>
 #include <atomic>
 #include <thread>
 
@@ -173,6 +174,25 @@ TEST_F(scriptorCommsTest, TenThousandRevertivesFromAnotherThreadArriveInOrder)
     injector.join();
     settle();
     EXPECT_EQ(send(c, QStringLiteral("return=n")), QStringLiteral("10000 0"));
+}
+
+TEST_F(scriptorCommsTest, AScriptAnsweringEveryChangeLeavesTheEventLoopRunning)
+{
+    scriptor* c = running("takes = 0 ticked = false\n"
+                          "function RevertiveCallback(t)\n"
+                          "  takes = takes + 1\n"
+                          "  velk:routerCrosspoint(10, t.info % 16 + 1, t.index)\n"
+                          "end\n"
+                          "function TimerCallback(n) ticked = true velk:unregister(10) velk:timerStop(n) end\n"
+                          "function ParentCallback(c) return tostring(ticked) .. ' ' .. tostring(takes > 0) end\n");
+    c->doreg(10, 1, 1, luaRef());
+    c->TimerStart(1, 10);
+    velk_shim_simulation::injectRouter(10, 1, 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (send(c, QStringLiteral("return=state")) != QLatin1String("true true") && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(send(c, QStringLiteral("return=state")), QStringLiteral("true true"));
 }
 
 TEST_F(scriptorCommsTest, ChangesAfterDestructionBeganAreDropped)
