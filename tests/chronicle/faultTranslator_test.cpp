@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstdio>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,10 @@ protected:
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
+        // Under the address sanitizer the child must let the translator in;
+        // the fault then still ends in the sanitizer's report.
+        asanOptions = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asanOptions + ":allow_user_segv_handler=1");
         root = qgetenv("CC_ROOT");
         system = qgetenv("CC_SYSTEM");
         // A death test's child runs this again: it writes where its parent looks.
@@ -40,6 +46,7 @@ protected:
         qputenv("CC_ROOT", root);
         qputenv("CC_SYSTEM", system);
         qunsetenv("VELK_PARENT_FACILITY");
+        qputenv("ASAN_OPTIONS", asanOptions);
     }
     QString log() const
     {
@@ -49,23 +56,35 @@ protected:
 
     QTemporaryDir dir;
     QString path;
-    QByteArray root, system;
+    QByteArray root, system, asanOptions;
 };
 
-volatile int* nowhere = nullptr;
+// A page that may not be touched: a real bad memory access, which the
+// sanitizers' own checks do not catch first.
+volatile int* forbiddenPage()
+{
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return page == MAP_FAILED ? nullptr : static_cast<volatile int*>(page);
+}
 
 TEST_F(faultTranslatorTest, BadMemoryAccessIsRecordedAndEndsTheProcess)
 {
     EXPECT_EXIT(
         {
             installFaultTranslator();
-            *nowhere = 1;
+            volatile int* page = forbiddenPage();
+            if (page) {
+                std::fprintf(stderr, "page %llx\n", (unsigned long long)(uintptr_t)page);
+                *page = 1;
+            }
             std::exit(0);
         },
-        endedAbnormally, "");
-    EXPECT_TRUE(log().contains(QRegularExpression(
-        "^\\d\\d:\\d\\d:\\d\\d - translateFault\\(\\) processor fault: signal 11 code \\d+ at 0\n$")))
-        << log().toStdString();
+        endedAbnormally, "page [0-9a-f]+");
+    const QRegularExpressionMatch line = QRegularExpression(
+        "^\\d\\d:\\d\\d:\\d\\d - translateFault\\(\\) processor fault: signal 11 code \\d+ at ([0-9a-f]+)\n$")
+                                             .match(log());
+    ASSERT_TRUE(line.hasMatch()) << log().toStdString();
+    EXPECT_NE(line.captured(1), "0");
 }
 
 TEST_F(faultTranslatorTest, ArithmeticTrapIsRecorded)
@@ -76,7 +95,7 @@ TEST_F(faultTranslatorTest, ArithmeticTrapIsRecorded)
             raise(SIGFPE);
             std::exit(0);
         },
-        ::testing::KilledBySignal(SIGFPE), "");
+        endedAbnormally, "");
     EXPECT_TRUE(log().contains(" - translateFault() processor fault: signal 8 code ")) << log().toStdString();
 }
 
