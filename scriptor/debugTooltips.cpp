@@ -5,8 +5,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace {
-bool readDebugTooltips()
+bool velk_readDebugTooltips()
 {
     QByteArray directory;
     if (!qEnvironmentVariableIsSet("CC_ROOT"))
@@ -21,10 +20,9 @@ bool readDebugTooltips()
     velk_getPrivateProfileString("Debug", "Tooltips", "", text, sizeof text, file.constData());
     return QByteArray(text).toUpper() == "TRUE";
 }
-}
 
 bool velk_debugTooltips()
 {
-    static const bool enabled = readDebugTooltips();
+    static const bool enabled = velk_readDebugTooltips();
     return enabled;
 }

@@ -2,6 +2,8 @@
 // config/g_pnlman.ini before the first control is made.
 #include "scriptorFixture.h"
 
+#include "debugTooltips.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -54,5 +56,40 @@ TEST_F(scriptorTooltipTest, ReloadRecordsTheCommandsTheControlSendsItself)
     for (const char* line : {"\nforceScaling=2;2\n", "\ngroup=\n", "\ninstance=\n", "\nscaleFontWithCanvas=false\n",
                              "\nscaleWithCanvas=false\n", "\nscriptname=s\n"})
         EXPECT_TRUE(tip.contains(QLatin1String(line))) << line << qPrintable(tip);
+}
+}
+
+namespace {
+
+TEST(debugTooltipsTest, ReadFromTheFacilityOrReportedMissing)
+{
+    const QByteArray root = qgetenv("CC_ROOT");
+    const QByteArray system = qgetenv("CC_SYSTEM");
+    QTemporaryDir other;
+    QDir().mkpath(other.filePath(QStringLiteral("off/config")));
+    QFile ini(other.filePath(QStringLiteral("off/config/g_pnlman.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Debug]\nTooltips=yes\n");
+    ini.close();
+
+    struct Case { const char* root; const char* system; bool enabled; const char* message; };
+    const QByteArray otherRoot = other.path().toLocal8Bit();
+    const Case cases[] = {
+        {root.constData(), system.constData(), true, nullptr},
+        {otherRoot.constData(), "off", false, nullptr},
+        {otherRoot.constData(), "missing", false, nullptr},
+        {nullptr, "off", false, "Error VELK environment variable (CC_ROOT) is not set\n"},
+        {otherRoot.constData(), nullptr, false, "Error VELK environment variable (CC_SYSTEM) is not set\n"},
+    };
+    for (const Case& k : cases) {
+        k.root ? qputenv("CC_ROOT", k.root) : qunsetenv("CC_ROOT");
+        k.system ? qputenv("CC_SYSTEM", k.system) : qunsetenv("CC_SYSTEM");
+        velk_debugCapture debug;
+        EXPECT_EQ(velk_readDebugTooltips(), k.enabled) << (k.system ? k.system : "(unset)");
+        EXPECT_EQ(debug.lines(), k.message ? QStringList{QLatin1String(k.message)} : QStringList());
+    }
+    qputenv("CC_ROOT", root);
+    qputenv("CC_SYSTEM", system);
+    EXPECT_TRUE(velk_debugTooltips());
 }
 }
