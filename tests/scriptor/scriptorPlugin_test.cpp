@@ -2,6 +2,7 @@
 // runtime's plug-in loader.
 #include "scriptor.h"
 #include "velk_component.h"
+#include "velk_debugCapture.h"
 #include "velk_plugin_loader.h"
 
 #include <QImage>
@@ -35,7 +36,9 @@ TEST(scriptorPluginTest, FactoryAnswersForItsOneKey)
         EXPECT_FALSE(f->isContainer(QStringLiteral("scriptor")));
         for (const char* other : {"Scriptor", "", "scriptor ", "chronicle"}) {
             const QString key = QLatin1String(other);
+            velk_debugCapture debug;
             EXPECT_EQ(f->create(key, nullptr, "x"), nullptr) << other;
+            EXPECT_TRUE(debug.lines().isEmpty()) << "constructed nothing for " << other;
             EXPECT_TRUE(f->group(key).isNull());
             EXPECT_TRUE(f->includeFile(key).isNull());
             EXPECT_TRUE(f->toolTip(key).isNull());
