@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
+#include <cstdio>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -318,5 +319,33 @@ TEST_F(dbConnectionTest, TeardownDoesNotWaitForAHangingAttempt)
     // connection by itself.
     server.close();
     EXPECT_TRUE(QTest::qWaitFor([&name] { return !QSqlDatabase::contains(name); }, 120000));
+}
+
+TEST_F(dbConnectionTest, ProcessCanEndWhileAnAbandonedAttemptHangs)
+{
+    if (!QSqlDatabase::isDriverAvailable("QMYSQL"))
+        GTEST_SKIP() << "no MySQL driver";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The abandoned attempt keeps the driver's memory until the process ends;
+    // that is the point, so the child does not count it as a leak.
+    const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asanOptions + ":detect_leaks=0");
+    EXPECT_EXIT(
+        {
+            silentServer server;
+            dbConnection* connection = new dbConnection(false, QString(), nullptr);
+            connection->mainSettings.enabled = true;
+            connection->mainSettings.driver = "QMYSQL";
+            connection->mainSettings.hostName = QString("127.0.0.1:%1").arg(server.port());
+            connection->start();
+            QTest::qWait(300);
+            connection->terminate();
+            connection->wait();
+            delete connection;
+            std::fprintf(stderr, "torn down\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "torn down");
+    qputenv("ASAN_OPTIONS", asanOptions);
 }
 }
