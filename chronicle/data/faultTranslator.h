@@ -13,9 +13,9 @@
 #include <csignal>
 
 // Installs the translator for SIGSEGV, SIGBUS, SIGILL and SIGFPE (the
-// handlers are process-wide; the first call installs them) and gives the
-// calling thread an alternate signal stack, so that a stack overflow is
-// recorded too.
+// handlers are process-wide; the first call installs them and fixes the
+// fault log's folder, creating it) and gives the calling thread an alternate
+// signal stack, so that a stack overflow is recorded too.
 void installFaultTranslator();
 
 // The signal handler: writes one line "translateFault() processor fault:

@@ -1,5 +1,7 @@
 #pragma once
 // A processor fault as an exception: where it happened and what it was.
+// On Linux no fault is turned into one (see faultTranslator.h); the catch
+// sites report any that code throws.
 
 class structured_exception
 {

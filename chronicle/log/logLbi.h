@@ -4,11 +4,12 @@
 
 #include <QDateTime>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 #include <QTreeWidgetItem>
 
 class QPainter;
-class QTreeWidget;
+#include <QTreeWidget>
 class logLbiColour;
 
 class logLbi : public QTreeWidgetItem
@@ -57,7 +58,7 @@ public:
 private:
     QString columnTitle(int column) const;
 
-    QTreeWidget* m_view;
+    QPointer<QTreeWidget> m_view; // the list it was made for; null once that is gone
     QDateTime m_dateTime;
     int m_msec = 0;
     int m_level = 0;
