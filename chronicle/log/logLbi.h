@@ -6,10 +6,10 @@
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 class QPainter;
-#include <QTreeWidget>
 class logLbiColour;
 
 class logLbi : public QTreeWidgetItem
