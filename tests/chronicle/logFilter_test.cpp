@@ -145,7 +145,6 @@ TEST(logFilterTest, DateCommandsAndConditions)
         const char* queryKey;
         const char* reply;
     };
-    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     const QString threeBack = QDate::currentDate().addDays(-3).toString("yyyy-MM-dd");
     const Case cases[] = {
         {{"Filter.Date.Before=2024-03-07"}, "(DATE(date_time)<'2024-03-07')", "Filter.Date.Before",
@@ -181,7 +180,6 @@ TEST(logFilterTest, DateCommandsAndConditions)
         EXPECT_EQ(filter.whereClause("log", true), expected) << c.commands.join(" | ").toStdString();
         EXPECT_EQ(query(filter, c.queryKey), QString(c.reply));
     }
-    Q_UNUSED(today);
 }
 
 TEST(logFilterTest, DateCommandFailures)
