@@ -159,6 +159,18 @@ TEST_F(logLbiTest, SortingByColumn)
     EXPECT_EQ(view.topLevelItem(0), middle);
 }
 
+TEST_F(logLbiTest, NewEntriesTakeTheirPlaceInASortedList)
+{
+    view.setSortingEnabled(true);
+    view.sortByColumn(column("Date & Time"), Qt::DescendingOrder);
+    logLbi* second = entry(1, 0, "A", QTime(10, 0, 2));
+    logLbi* first = entry(1, 0, "B", QTime(10, 0, 1));
+    logLbi* third = entry(1, 0, "C", QTime(10, 0, 3));
+    EXPECT_EQ(view.topLevelItem(0), third);
+    EXPECT_EQ(view.topLevelItem(1), second);
+    EXPECT_EQ(view.topLevelItem(2), first);
+}
+
 TEST_F(logLbiTest, HeightFollowsFontAndMinimumHeight)
 {
     logLbi* item = entry(1, 0);
