@@ -58,6 +58,7 @@ struct dbConnection::pendingOpen
     bool opened = false;
     QSqlDatabase database;
     bool standardStrings = false;
+    QString failure; // why an open connection was not usable
 
     void open()
     {
@@ -69,6 +70,7 @@ struct dbConnection::pendingOpen
             if (!mode.exec(QStringLiteral(
                     "SET SESSION sql_mode=CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')"))) {
                 ok = false;
+                failure = mode.lastError().text();
                 database.close();
             }
         }
@@ -288,6 +290,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
         return false;
     }
     const bool opened = pending->opened;
+    const QString failure = pending->failure;
     QSqlDatabase database = pending->database;
     pending->database = QSqlDatabase();
     wait.unlock();
@@ -303,7 +306,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     if (opened)
         return true;
 
-    reportFailure(database.lastError().text(), settings);
+    reportFailure(failure.isEmpty() ? database.lastError().text() : failure, settings);
     return false;
 }
 
