@@ -39,6 +39,30 @@ QString entryProblem(const char* operation, int device, const velk_shim_device* 
             .arg(database);
     return {};
 }
+
+// How the last command and registration write down their arguments.
+std::string asText(const char* text)
+{
+    return text ? "[" + std::string(text) + "]" : std::string("null");
+}
+
+std::string asText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+std::string asText(int value)
+{
+    return std::to_string(value);
+}
+
+template <class... A>
+std::string callLine(const char* operation, A... arguments)
+{
+    std::string line = operation;
+    ((line += ' ', line += asText(arguments)), ...);
+    return line;
+}
 }
 
 velk_shim_client* velk_shim_client::instance()
@@ -132,23 +156,45 @@ bool velk_shim_client::setName(const char* operation, int device, int database, 
     return problem.isEmpty();
 }
 
-void velk_shim_client::routerCrosspoint(int device, int source, int destination, const char*, bool)
+void velk_shim_client::record(std::string& slot, const std::string& line)
 {
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    slot = line;
+}
+
+std::string velk_shim_client::lastCommand()
+{
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    return m_lastCommand;
+}
+
+std::string velk_shim_client::lastRegistration()
+{
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    return m_lastRegistration;
+}
+
+void velk_shim_client::routerCrosspoint(int device, int source, int destination, const char* text, bool flag)
+{
+    record(m_lastCommand, callLine("routerCrosspoint", device, source, destination, text, flag));
     setRoute("routerCrosspoint", device, destination, source);
 }
 
-void velk_shim_client::infoWrite(int device, int index, const char* text, bool)
+void velk_shim_client::infoWrite(int device, int index, const char* text, bool flag)
 {
+    record(m_lastCommand, callLine("infoWrite", device, index, text, flag));
     setInfo("infoWrite", device, index, text);
 }
 
-void velk_shim_client::gpiSwitch(int device, int index, bool state, bool)
+void velk_shim_client::gpiSwitch(int device, int index, bool state, bool flag)
 {
+    record(m_lastCommand, callLine("gpiSwitch", device, index, state, flag));
     setGpi("gpiSwitch", device, index, state);
 }
 
-bool velk_shim_client::databaseModify(int device, int index, int database, const char* text, bool, bool notify)
+bool velk_shim_client::databaseModify(int device, int index, int database, const char* text, bool flag, bool notify)
 {
+    record(m_lastCommand, callLine("databaseModify", device, index, database, text, flag, notify));
     return setName("databaseModify", device, database, index, text, notify);
 }
 
@@ -187,8 +233,9 @@ int velk_shim_client::databaseIndex(int device, int database, const char* name)
     return index;
 }
 
-bool velk_shim_client::reg(IccClientCallback* callback, int device, int first, int last, int)
+bool velk_shim_client::reg(IccClientCallback* callback, int device, int first, int last, int option)
 {
+    record(m_lastRegistration, callLine("reg", device, first, last, option));
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -264,6 +311,8 @@ void velk_shim_client::gpiPoll(int device, int first, int last, bool)
 
 void velk_shim_client::reset()
 {
+    record(m_lastCommand, {});
+    record(m_lastRegistration, {});
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_facility.clear();

@@ -4,7 +4,8 @@
 // for the comms thread in the same step, so callbacks see changes in the order
 // they happened.
 //
-// Option and flag arguments carry nothing for the simulation and are ignored.
+// Option and flag arguments carry nothing for the simulation: they are only
+// written down with the rest of the last command and registration.
 // Setting a value it already has is still a change: a real router reports
 // every take, so every command and injection is reported.
 
@@ -14,6 +15,7 @@
 
 #include <QString>
 #include <mutex>
+#include <string>
 
 class velk_shim_client : public velk_dll_client_shim
 {
@@ -41,6 +43,10 @@ public:
     void setGpi(const char* operation, int device, int index, bool state);
     bool setName(const char* operation, int device, int database, int index, const char* name, bool notify);
 
+    // The last command and registration as given, one line each.
+    std::string lastCommand();
+    std::string lastRegistration();
+
     void flush() { m_delivery.flush(); }
     void reset();
     void stop() { m_delivery.stop(); }
@@ -50,8 +56,13 @@ private:
 
     enum PollKind { RouterPoll, InfoPoll, GpiPoll };
     void poll(PollKind kind, const char* operation, int device, int first, int last);
+    void record(std::string& slot, const std::string& line);
 
     std::mutex m_lock;  // the facility; taken before the delivery queue's lock
     velk_shim_facility m_facility;
     velk_shim_delivery m_delivery;
+
+    std::mutex m_recordLock;
+    std::string m_lastCommand;
+    std::string m_lastRegistration;
 };

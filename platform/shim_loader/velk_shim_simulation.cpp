@@ -30,3 +30,13 @@ void velk_shim_simulation::reset()
 {
     velk_shim_client::instance()->reset();
 }
+
+std::string velk_shim_simulation::lastCommand()
+{
+    return velk_shim_client::instance()->lastCommand();
+}
+
+std::string velk_shim_simulation::lastRegistration()
+{
+    return velk_shim_client::instance()->lastRegistration();
+}

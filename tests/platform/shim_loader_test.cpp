@@ -350,6 +350,43 @@ TEST_F(ShimLoader, LongInfoTextsArriveWhole)
     shim->unreg(&recorder, 0, 0);
 }
 
+TEST_F(ShimLoader, LastCommandAndRegistrationKeepEveryArgument)
+{
+    EXPECT_EQ(velk_shim_simulation::lastCommand(), "");
+    EXPECT_EQ(velk_shim_simulation::lastRegistration(), "");
+
+    struct Case { std::function<void(velk_dll_client_shim*)> act; std::string line; };
+    const std::vector<Case> cases = {
+        {[](velk_dll_client_shim* s) { s->routerCrosspoint(10, 5, 3, "take", true); }, "routerCrosspoint 10 5 3 [take] true"},
+        {[](velk_dll_client_shim* s) { s->routerCrosspoint(10, 5, 3, "", false); }, "routerCrosspoint 10 5 3 [] false"},
+        // Written down even when the facility refuses it.
+        {[](velk_dll_client_shim* s) { s->routerCrosspoint(99, 1, 1, nullptr, false); }, "routerCrosspoint 99 1 1 null false"},
+        {[](velk_dll_client_shim* s) { s->infoWrite(20, 2, "ON AIR", true); }, "infoWrite 20 2 [ON AIR] true"},
+        {[](velk_dll_client_shim* s) { s->gpiSwitch(20, 1, false, true); }, "gpiSwitch 20 1 false true"},
+        {[](velk_dll_client_shim* s) { s->databaseModify(10, 3, 1, "MON", false, true); }, "databaseModify 10 3 1 [MON] false true"},
+    };
+    for (const Case& c : cases) {
+        c.act(shim);
+        EXPECT_EQ(velk_shim_simulation::lastCommand(), c.line);
+    }
+
+    shimRecorder recorder;
+    shim->reg(&recorder, 10, 1, 16, 1);
+    EXPECT_EQ(velk_shim_simulation::lastRegistration(), "reg 10 1 16 1");
+    shim->reg(&recorder, 99, 4, 2, 0);
+    EXPECT_EQ(velk_shim_simulation::lastRegistration(), "reg 99 4 2 0");
+    // Polls and lookups are no commands.
+    shim->routerPoll(10, 1, 2, false);
+    std::string name;
+    shim->databaseName(10, 1, 0, name);
+    EXPECT_EQ(velk_shim_simulation::lastCommand(), "databaseModify 10 3 1 [MON] false true");
+    shim->unreg(&recorder, 0, 0);
+
+    velk_shim_simulation::reset();
+    EXPECT_EQ(velk_shim_simulation::lastCommand(), "");
+    EXPECT_EQ(velk_shim_simulation::lastRegistration(), "");
+}
+
 // A facility tree of the test's own, set as CC_ROOT/CC_SYSTEM while it lives.
 class OwnFacility : public ShimLoader
 {
