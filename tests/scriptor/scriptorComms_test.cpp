@@ -104,6 +104,41 @@ TEST_F(scriptorCommsTest, ConversionsOfArguments)
                     .endsWith(QStringLiteral("bad argument #3 to 'routerIndex' (string expected, got table)")));
 }
 
+TEST_F(scriptorCommsTest, OnlyLuaBooleansAndStringsPassAsOptionsFlagsAndTexts)
+{
+    scriptor* c = running(deviceRecorder);
+    struct Case { const char* call; const char* line; };
+    const Case registrations[] = {
+        {"velk:register(10, 1, 16, true)", "reg 10 1 16 1"},
+        {"velk:routerRegister(10, 1, 16, 1)", "reg 10 1 16 0"},
+        {"velk:infoRegister(20, 1, 8, 'true')", "reg 20 1 8 0"},
+        {"velk:gpiRegister(20, 1, 8, 0)", "reg 20 1 8 0"},
+        {"velk:register(10, 1, 16, false)", "reg 10 1 16 0"},
+        {"velk:routerRegister('10', '2', '3')", "reg 10 2 3 0"},
+    };
+    for (const Case& k : registrations) {
+        eval(c, QLatin1String(k.call));
+        EXPECT_EQ(velk_shim_simulation::lastRegistration(), k.line) << k.call;
+    }
+
+    const Case commands[] = {
+        {"velk:routerCrosspoint(10, 5, 3, 'take', true)", "routerCrosspoint 10 5 3 [take] true"},
+        {"velk:routerCrosspoint(10, 5, 3, 42, 1)", "routerCrosspoint 10 5 3 [] false"},
+        {"velk:routerCrosspoint(10, 6, 3, {}, 'true')", "routerCrosspoint 10 6 3 [] false"},
+        {"velk:routerCrosspoint(10, 7, 3)", "routerCrosspoint 10 7 3 [] false"},
+        {"velk:infoWrite(20, 'ON AIR', 2, 0)", "infoWrite 20 2 [ON AIR] true"},
+        {"velk:infoWrite(20, 7, 2)", "infoWrite 20 2 [7] false"},
+        {"velk:gpiSwitch(20, 0, 7, nil)", "gpiSwitch 20 1 true false"},
+        {"velk:gpiSwitch(20, nil, 0, 'x')", "gpiSwitch 20 0 false true"},
+        {"velk:routerModify(10, 1, 3, 'STUDIO MON', 1)", "databaseModify 10 3 1 [STUDIO MON] true true"},
+        {"velk:routerModify(10, 0, 2, nil)", "databaseModify 10 2 0 [] false true"},
+    };
+    for (const Case& k : commands) {
+        eval(c, QLatin1String(k.call));
+        EXPECT_EQ(velk_shim_simulation::lastCommand(), k.line) << k.call;
+    }
+}
+
 TEST_F(scriptorCommsTest, CallbackErrorsAreReportedAndLaterChangesStillArrive)
 {
     scriptor* c = running(deviceRecorder
