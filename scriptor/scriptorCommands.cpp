@@ -136,15 +136,14 @@ void scriptor::ForcePanelReload()
     const decodeCaptionString query("return=all");
     const QString settings = scriptAnswer(query);
 
-    const QStringList own = {
-        QStringLiteral("scaleWithCanvas=") + QLatin1String(boolText(scaleWithCanvas)),
-        QStringLiteral("scaleFontWithCanvas=") + QLatin1String(boolText(scaleFontWithCanvas)),
-        QStringLiteral("scriptname=") + scriptName,
-        QStringLiteral("instance=") + instance,
-        QStringLiteral("group=") + group,
-    };
-    for (QString command : own)
-        setCaption(command);
+    // Each setting is read just before it is sent: the reloaded script's Main
+    // may have had the host change the ones that follow.
+    const auto sendOwn = [this](QString command) { setCaption(command); };
+    sendOwn(QStringLiteral("scaleWithCanvas=") + QLatin1String(boolText(scaleWithCanvas)));
+    sendOwn(QStringLiteral("scaleFontWithCanvas=") + QLatin1String(boolText(scaleFontWithCanvas)));
+    sendOwn(QStringLiteral("scriptname=") + scriptName);
+    sendOwn(QStringLiteral("instance=") + instance);
+    sendOwn(QStringLiteral("group=") + group);
 
     const QStringList lines = settings.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines) {

@@ -160,6 +160,19 @@ TEST_F(scriptorCommandsTest, ForceScalingMultipliesAndReloads)
     EXPECT_EQ(send(c, QStringLiteral("return=loads")), QStringLiteral("4"));
 }
 
+TEST_F(scriptorCommandsTest, ReloadSendsTheSettingsAsTheyStandAfterMain)
+{
+    // The host answers the reloaded script's notification by regrouping the control.
+    scriptor* c = running("function Main() velk:hostNotify('regroup') end\n");
+    QObject::connect(c, &velk_client_runtime::notify, c, [c](QString& text) {
+        if (text == QLatin1String("regroup"))
+            send(c, QStringLiteral("group=after"));
+    });
+    send(c, QStringLiteral("group=before"));
+    send(c, QStringLiteral("forceScaling=1;1"));
+    EXPECT_EQ(send(c, QStringLiteral("return=group")), QStringLiteral("group=after"));
+}
+
 TEST_F(scriptorCommandsTest, ForceScaleWithCanvasSetsTheFlagAndReloads)
 {
     scriptor* c = control();
