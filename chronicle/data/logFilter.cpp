@@ -101,6 +101,18 @@ QString sqlStringLiteral(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+QString likeComparison(const QString& pattern)
+{
+    if (!pattern.contains(QLatin1Char('\\')))
+        return QLatin1String(" LIKE ") + sqlStringLiteral(pattern);
+    // MariaDB reads a backslash in a pattern as an escape (on multi-byte
+    // columns even without backslash escapes in literals), SQLite does not.
+    // Named as the escape and doubled, it is an ordinary character on both.
+    QString escaped = pattern;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return QLatin1String(" LIKE ") + sqlStringLiteral(escaped) + QLatin1String(" ESCAPE '\\'");
+}
+
 bool filterEntryMatches(const QString& entry, const QString& value)
 {
     if (!isPattern(entry))
@@ -415,8 +427,8 @@ QString logFilter::whereClause(const QString& alias, bool historical) const
     const auto listPart = [](const QString& column, const QStringList& list) {
         QStringList terms;
         for (const QString& entry : list)
-            terms.append(column + (isPattern(entry) ? QLatin1String(" LIKE ") : QLatin1String("="))
-                         + sqlStringLiteral(entry));
+            terms.append(column
+                         + (isPattern(entry) ? likeComparison(entry) : QString(QLatin1Char('=') + sqlStringLiteral(entry))));
         return QLatin1Char('(') + terms.join(QLatin1String(" OR ")) + QLatin1Char(')');
     };
     const auto flagPart = [this](const QString& column, const codeFlag* flags, int count) {

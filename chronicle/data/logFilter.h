@@ -125,6 +125,11 @@ private:
 // An SQL string literal: the text in single quotes, each quote doubled.
 QString sqlStringLiteral(const QString& text);
 
+// The LIKE comparison of a pattern entry, " LIKE " and the literal; a
+// pattern holding a backslash gets it doubled and " ESCAPE '\'", so that
+// the backslash is an ordinary character on every database.
+QString likeComparison(const QString& pattern);
+
 // Whether value matches a filter entry: with "%" (any run) or "_" (any one
 // character) the whole value must match, ignoring case, as SQL LIKE reads it;
 // otherwise value must equal the entry exactly.

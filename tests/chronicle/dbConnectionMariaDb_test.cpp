@@ -183,23 +183,27 @@ TEST_F(mariaDbTest, FilterConditionAgreesAndNoEntryChangesTheStatement)
 
     // No two rows differ only in letter case: on MariaDB the column's
     // collation, not the filter, decides whether case matters.
+    // Single-byte and multi-byte columns: MariaDB's LIKE treats a
+    // backslash differently on the two.
     const QList<logRow> rows = sampleLogRows(false);
-    QString error;
-    ASSERT_TRUE(createLogTables(database, rows, &error)) << error.toStdString();
-    for (const QStringList& commands : filterTable()) {
-        logFilter filter;
-        for (const QString& command : commands)
-            filter.applyCommand(command);
-        const QSet<int> expected = matchingIds(filter, rows);
-        for (const bool historical : {true, false}) {
-            QSet<int> selected;
-            ASSERT_TRUE(selectedIds(database, filter, historical, &selected, &error))
-                << commands.join(" | ").toStdString() << ": " << error.toStdString();
-            EXPECT_EQ(selected, expected) << commands.join(" | ").toStdString();
+    for (const char* charset : {"latin1", "utf8mb4"}) {
+        QString error;
+        ASSERT_TRUE(createLogTables(database, rows, &error, charset)) << error.toStdString();
+        for (const QStringList& commands : filterTable()) {
+            logFilter filter;
+            for (const QString& command : commands)
+                filter.applyCommand(command);
+            const QSet<int> expected = matchingIds(filter, rows);
+            for (const bool historical : {true, false}) {
+                QSet<int> selected;
+                ASSERT_TRUE(selectedIds(database, filter, historical, &selected, &error))
+                    << charset << " " << commands.join(" | ").toStdString() << ": " << error.toStdString();
+                EXPECT_EQ(selected, expected) << charset << " " << commands.join(" | ").toStdString();
+            }
         }
+        QSqlQuery count(database);
+        ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM historical_log") && count.next());
+        EXPECT_EQ(count.value(0).toInt(), rows.size());
     }
-    QSqlQuery count(database);
-    ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM historical_log") && count.next());
-    EXPECT_EQ(count.value(0).toInt(), rows.size());
 }
 }

@@ -87,6 +87,14 @@ TEST(logFilterTest, QuotesAreDoubledInLiterals)
     EXPECT_EQ(filter.whereClause("log", true),
               "WHERE (log.device_name='O''Brien' OR log.device_name LIKE 'x_''y') AND log.text!=''");
     EXPECT_EQ(sqlStringLiteral("a\\'b"), "'a\\''b'");
+
+    // A backslash in a pattern is named as the escape and doubled, so that
+    // it is an ordinary character whatever the database's LIKE default.
+    logFilter patterns;
+    patterns.applyCommand("Filter.Text.set=%\\%;C:\\temp\\_x';plain\\");
+    EXPECT_EQ(patterns.whereClause("log", true),
+              "WHERE (log.text LIKE '%\\\\%' ESCAPE '\\' OR log.text LIKE 'C:\\\\temp\\\\_x''' ESCAPE '\\' OR "
+              "log.text='plain\\')");
 }
 
 TEST(logFilterTest, StateAndLevelCommands)

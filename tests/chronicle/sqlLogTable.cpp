@@ -45,7 +45,7 @@ QList<logRow> sampleLogRows(bool caseVariants)
     return rows;
 }
 
-bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error)
+bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error, const QString& mysqlCharset)
 {
     QSqlQuery query(database);
     const bool mysql = database.driverName() == QLatin1String("QMYSQL") || database.driverName() == QLatin1String("QMARIADB");
@@ -58,7 +58,8 @@ bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* 
             "DROP TABLE IF EXISTS " + table,
             "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, date_time " + dateType + ", mSec INTEGER, "
                 + prefix + "level INTEGER, " + prefix + "state INTEGER, device_name " + textType
-                + ", process_id " + textType + ", " + prefix + "text " + textType + ", usergroup " + textType + ")",
+                + ", process_id " + textType + ", " + prefix + "text " + textType + ", usergroup " + textType + ")"
+                + (mysql && !mysqlCharset.isEmpty() ? " DEFAULT CHARSET=" + mysqlCharset : QString()),
         };
         for (const QString& statement : statements) {
             if (!query.exec(statement)) {
@@ -131,6 +132,8 @@ QList<QStringList> filterTable()
         {"Filter.Devices.set=%\\"},
         {"Filter.Devices.set=%\\%"},
         {"Filter.Devices.set=%'%"},
+        {"Filter.Devices.set=back\\_lash"},
+        {"Filter.Text.set=%C:\\temp\\"},
         {"Filter.Devices.add=A;B"},
         {"Filter.Devices.set=Router*1"},
         {"Filter.Devices.set=Router*%"},

@@ -28,8 +28,10 @@ struct logRow
 QList<logRow> sampleLogRows(bool caseVariants);
 
 // Drops and creates historical_log and process_data, each with an id column
-// besides the eight log columns, and fills both with rows.
-bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error);
+// besides the eight log columns, and fills both with rows. On MariaDB the
+// tables get mysqlCharset when one is given, else the server's default.
+bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error,
+                     const QString& mysqlCharset = QString());
 
 // The ids the filter's condition selects from one table; false when the
 // statement fails.
