@@ -1,12 +1,15 @@
 #include "debugLog.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -70,15 +73,26 @@ void writeDebugLog(const char* format, ...)
     std::snprintf(name, sizeof name, "%04d_%02d_%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     const QByteArray path = directory + '/' + name + ".log";
 
-    if (std::FILE* file = std::fopen(path.constData(), "a")) {
-        // One write per line, so that lines of different threads stay whole.
+    const int file = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (file >= 0) {
+        // One write per line, past any stream buffer: an appending write
+        // lands whole, so lines of different threads stay whole.
         char stamp[16];
         std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d - ", local.tm_hour, local.tm_min, local.tm_sec);
         QByteArray line(stamp);
         line += message;
         line += '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), file);
-        std::fclose(file);
+        const char* from = line.constData();
+        const char* const end = from + line.size();
+        while (from < end) {
+            const ssize_t written = ::write(file, from, size_t(end - from));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            from += written;
+        }
+        ::close(file);
     }
     delete[] message;
 }

@@ -105,6 +105,27 @@ TEST_F(debugLogTest, LongMessagesAreCutAndThreadsKeepWholeLines)
     }
 }
 
+TEST_F(debugLogTest, LongLinesOfThreadsStayWhole)
+{
+    ASSERT_TRUE(QDir(path).mkpath("site/logs/alarms"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 20; ++i)
+                writeDebugLog("thread %d %s", t, std::string(20000 + 997 * i, char('a' + t)).c_str());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), 6 * 20);
+    const QRegularExpression shape("^\\d\\d:\\d\\d:\\d\\d - thread (\\d) ([a-f])\\2+$");
+    for (const QString& line : written) {
+        const QRegularExpressionMatch match = shape.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.left(80).toStdString();
+        EXPECT_EQ(match.captured(2), QString(QChar('a' + match.captured(1).toInt())));
+    }
+}
+
 TEST_F(debugLogTest, WithoutAFacilityNothingIsWritten)
 {
     qunsetenv("CC_SYSTEM");
