@@ -64,17 +64,20 @@ void scriptor::luaDebug(const char* format, luaRef values)
 {
     QByteArray text(format ? format : "");
     if (values.isTable()) {
-        const int top = lua_gettop(luaState);
+        // Work on the stack of the Lua thread that called, which is a
+        // coroutine's when the script called from one, not on the main one.
+        lua_State* L = values.state();
+        const int top = lua_gettop(L);
         values.push();
-        const int table = lua_gettop(luaState);
-        lua_pushnil(luaState);
-        while (lua_next(luaState, table)) {
-            const QByteArray key = luaToString(luaState, -2);
-            const QByteArray value = luaToString(luaState, -1);
+        const int table = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, table)) {
+            const QByteArray key = luaToString(L, -2);
+            const QByteArray value = luaToString(L, -1);
             text.replace('%' + key, value);
-            lua_pop(luaState, 1);
+            lua_pop(L, 1);
         }
-        lua_settop(luaState, top);
+        lua_settop(L, top);
     }
     qDebug().noquote() << QStringLiteral("LUA DEBUG:") + QString::fromLatin1(text);
 }

@@ -91,6 +91,8 @@ TEST_F(scriptorTimersTest, DebugReplacesPlaceholders)
         {"velk:debug('%s %d', {})", "LUA DEBUG:%s %d"},
         {"velk:debug(nil)", "LUA DEBUG:"},
         {"velk:debug(12)", "LUA DEBUG:12"},
+        {"coroutine.wrap(function() velk:debug('%1 in a coroutine', {'called'}) end)()",
+         "LUA DEBUG:called in a coroutine"},
     };
     for (const Case& k : cases) {
         velk_debugCapture debug;
