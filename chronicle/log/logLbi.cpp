@@ -157,7 +157,8 @@ int logLbi::compare(const logLbi* other, int column, bool ascending) const
         const int theirs = other->text(column).toInt();
         return mine == theirs ? 0 : (mine > theirs ? 1 : -1);
     }
-    return text(column).compare(other->text(column));
+    // The list's own order of texts, which follows the locale.
+    return text(column).localeAwareCompare(other->text(column));
 }
 
 bool logLbi::operator<(const QTreeWidgetItem& other) const

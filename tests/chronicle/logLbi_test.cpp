@@ -4,6 +4,7 @@
 #include "logLbiColour.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,29 @@ TEST_F(logLbiTest, SortingByColumn)
     EXPECT_LT(late->compare(early, column("Device"), true), 0);
     view.sortByColumn(column("Device"), Qt::DescendingOrder);
     EXPECT_EQ(view.topLevelItem(0), middle);
+}
+
+TEST_F(logLbiTest, TextColumnsCompareAsTheToolkitDoes)
+{
+    // In an English locale the toolkit sorts "a" before "B", unlike a
+    // comparison of character codes.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTreeWidgetItem plainA, plainB;
+    plainA.setText(0, "a");
+    plainB.setText(0, "B");
+    ASSERT_TRUE(plainA < plainB);
+
+    logLbi* upper = entry(2, 0, "B");
+    logLbi* lower = entry(3, 0, "a");
+    EXPECT_LT(lower->compare(upper, column("Device"), true), 0);
+    EXPECT_GT(upper->compare(lower, column("Device"), true), 0);
+    EXPECT_EQ(upper->compare(upper, column("Device"), true), 0);
+    view.setSortingEnabled(true);
+    view.sortByColumn(column("Device"), Qt::AscendingOrder);
+    EXPECT_EQ(view.topLevelItem(0), lower);
+    EXPECT_EQ(view.topLevelItem(1), upper);
+    QLocale::setDefault(before);
 }
 
 TEST_F(logLbiTest, NewEntriesTakeTheirPlaceInASortedList)
