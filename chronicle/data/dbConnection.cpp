@@ -56,6 +56,7 @@ struct dbConnection::pendingOpen
     bool done = false;
     bool abandoned = false;
     bool opened = false;
+    bool cleanedUpByOpener = false; // the opener saw the attempt abandoned
     QSqlDatabase database;
     bool standardStrings = false;
     QString failure; // why an open connection was not usable
@@ -78,6 +79,8 @@ struct dbConnection::pendingOpen
         opened = ok;
         done = true;
         if (abandoned) {
+            // From here on the database is the opener's alone.
+            cleanedUpByOpener = true;
             guard.unlock();
             const QString name = database.connectionName();
             database.close();
@@ -282,8 +285,8 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
 
     std::unique_lock<std::mutex> wait(pending->lock);
     pending->changed.wait(wait, [&pending] { return pending->done || pending->abandoned; });
-    if (!pending->done) {
-        // Abandoned while the driver still tries; the opener cleans up.
+    if (!pending->done || pending->cleanedUpByOpener) {
+        // Abandoned while the driver still tried; the opener cleans up.
         wait.unlock();
         QMutexLocker guard(&m_stateLock);
         m_pending.reset();

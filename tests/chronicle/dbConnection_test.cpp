@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <gtest/gtest.h>
@@ -285,6 +286,32 @@ TEST_F(dbConnectionTest, SettingsTakeEffectAtTheNextStart)
     connection.start();
     ASSERT_TRUE(waitForIdle(connection));
     EXPECT_TRUE(connection.openDatabase().isOpen());
+}
+
+TEST_F(dbConnectionTest, TeardownWhileAnOpenEnds)
+{
+    // The teardown meets the attempt at every stage, also just as the open
+    // finishes: whichever side is last, the connection ends up either kept
+    // whole under its name or removed, never half of each.
+    QStringList names;
+    for (int round = 0; round < 300; ++round) {
+        auto* connection = new dbConnection(false, QString(), nullptr);
+        names << connection->connectionName();
+        useSqlite(connection->mainSettings, goodFile());
+        connection->start();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round * 7 % 900);
+        while (std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        connection->terminate();
+        connection->wait();
+        delete connection;
+    }
+    for (const QString& name : names) {
+        ASSERT_TRUE(QTest::qWaitFor([&name] {
+            return !QSqlDatabase::contains(name) || QSqlDatabase::database(name, false).isOpen();
+        }, 20000)) << name.toStdString();
+        QSqlDatabase::removeDatabase(name);
+    }
 }
 
 TEST_F(dbConnectionTest, TeardownDoesNotWaitForAHangingAttempt)
