@@ -1,5 +1,6 @@
 // The daily fault log file.
 #include "debugLog.h"
+#include "faultLogFacility.h"
 
 #include <QDate>
 #include <QDir>
@@ -12,42 +13,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-class debugLogTest : public ::testing::Test
+class debugLogTest : public faultLogFacility
 {
 protected:
-    void SetUp() override
-    {
-        root = qgetenv("CC_ROOT");
-        system = qgetenv("CC_SYSTEM");
-        // A death test's child runs this again: it writes where its parent looks.
-        if (qEnvironmentVariableIsEmpty("VELK_PARENT_FACILITY"))
-            qputenv("VELK_PARENT_FACILITY", dir.path().toUtf8());
-        path = qEnvironmentVariable("VELK_PARENT_FACILITY");
-        qputenv("CC_ROOT", path.toUtf8());
-        qputenv("CC_SYSTEM", "site");
-        QDir().mkpath(path + "/site"); // the facility exists; its logs folder may not
-    }
-    void TearDown() override
-    {
-        qputenv("CC_ROOT", root);
-        qputenv("CC_SYSTEM", system);
-        qunsetenv("VELK_PARENT_FACILITY");
-    }
-    QString todaysFile() const
-    {
-        return path + "/site/logs/alarms/" + QDate::currentDate().toString("yyyy_MM_dd") + ".log";
-    }
-    QStringList lines() const
-    {
-        QFile file(todaysFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-    QTemporaryDir dir;
-    QString path;
-    QByteArray root, system;
+    QStringList lines() const { return todaysLog().split('\n', Qt::SkipEmptyParts); }
 };
 
 TEST_F(debugLogTest, FirstCallOfTheProcessCreatesTheFolders)

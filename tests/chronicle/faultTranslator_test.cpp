@@ -1,6 +1,7 @@
 // What a processor fault leaves behind: a line in the daily fault log, and
 // a process that ends as it would have without the translator.
 #include "debugLog.h"
+#include "faultLogFacility.h"
 #include "faultTranslator.h"
 #include "structured_exception.h"
 
@@ -21,7 +22,7 @@ bool endedAbnormally(int status)
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-class faultTranslatorTest : public ::testing::Test
+class faultTranslatorTest : public faultLogFacility
 {
 protected:
     void SetUp() override
@@ -31,32 +32,15 @@ protected:
         // the fault then still ends in the sanitizer's report.
         asanOptions = qgetenv("ASAN_OPTIONS");
         qputenv("ASAN_OPTIONS", asanOptions + ":allow_user_segv_handler=1");
-        root = qgetenv("CC_ROOT");
-        system = qgetenv("CC_SYSTEM");
-        // A death test's child runs this again: it writes where its parent looks.
-        if (qEnvironmentVariableIsEmpty("VELK_PARENT_FACILITY"))
-            qputenv("VELK_PARENT_FACILITY", dir.path().toUtf8());
-        path = qEnvironmentVariable("VELK_PARENT_FACILITY");
-        qputenv("CC_ROOT", path.toUtf8());
-        qputenv("CC_SYSTEM", "site");
-        QDir().mkpath(path + "/site"); // the facility exists; its logs folder may not
+        faultLogFacility::SetUp();
     }
     void TearDown() override
     {
-        qputenv("CC_ROOT", root);
-        qputenv("CC_SYSTEM", system);
-        qunsetenv("VELK_PARENT_FACILITY");
+        faultLogFacility::TearDown();
         qputenv("ASAN_OPTIONS", asanOptions);
     }
-    QString log() const
-    {
-        QFile file(path + "/site/logs/alarms/" + QDate::currentDate().toString("yyyy_MM_dd") + ".log");
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-    }
 
-    QTemporaryDir dir;
-    QString path;
-    QByteArray root, system, asanOptions;
+    QByteArray asanOptions;
 };
 
 // A page that may not be touched: a real bad memory access, which the
@@ -82,8 +66,8 @@ TEST_F(faultTranslatorTest, BadMemoryAccessIsRecordedAndEndsTheProcess)
         endedAbnormally, "page [0-9a-f]+");
     const QRegularExpressionMatch line = QRegularExpression(
         "^\\d\\d:\\d\\d:\\d\\d - translateFault\\(\\) processor fault: signal 11 code \\d+ at ([0-9a-f]+)\n$")
-                                             .match(log());
-    ASSERT_TRUE(line.hasMatch()) << log().toStdString();
+                                             .match(todaysLog());
+    ASSERT_TRUE(line.hasMatch()) << todaysLog().toStdString();
     EXPECT_NE(line.captured(1), "0");
 }
 
@@ -96,7 +80,7 @@ TEST_F(faultTranslatorTest, ArithmeticTrapIsRecorded)
             std::exit(0);
         },
         endedAbnormally, "");
-    EXPECT_TRUE(log().contains(" - translateFault() processor fault: signal 8 code ")) << log().toStdString();
+    EXPECT_TRUE(todaysLog().contains(" - translateFault() processor fault: signal 8 code ")) << todaysLog().toStdString();
 }
 
 TEST(structuredExceptionTest, CarriesCodeAndAddress)
