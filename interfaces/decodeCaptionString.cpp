@@ -9,8 +9,9 @@ const char emptyText[] = "";
 #if defined(VELK_CAPTION_FROM_QSTRING)
 decodeCaptionString::decodeCaptionString(const QString& text)
 {
-    const QByteArray latin = text.toLatin1();
-    parse(text.isNull() ? nullptr : latin.constData(), int(text.length()));
+    // UTF-8, so the byte count, not the character count, is the length.
+    const QByteArray bytes = text.toUtf8();
+    parse(text.isNull() ? nullptr : bytes.constData(), int(bytes.size()));
 }
 #else
 decodeCaptionString::decodeCaptionString(const char* text)

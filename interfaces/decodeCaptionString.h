@@ -5,7 +5,7 @@
 //
 // Compiled into both plug-ins: the script control's form is built from 8-bit
 // text and knows whether an "=" was found; the log library's form
-// (VELK_CAPTION_FROM_QSTRING) is built from a QString.
+// (VELK_CAPTION_FROM_QSTRING) is built from a QString, as UTF-8.
 
 #if defined(VELK_CAPTION_FROM_QSTRING)
 #include <QString>
