@@ -10,6 +10,7 @@ packages=(
     mariadb-server mariadb-client
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
+    poppler-utils
 )
 
 missing=()

@@ -1,0 +1,180 @@
+#include "logPrinter.h"
+
+#include "logLbi.h"
+#include "logLbiColour.h"
+#include "logPrintRange.h"
+
+#include <QDebug>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+// The printed columns: the list's visible columns in the order shown.
+QList<int> shownColumns(const QTreeWidget* view)
+{
+    QList<int> columns;
+    const QHeaderView* header = view->header();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            columns.append(logical);
+    }
+    return columns;
+}
+
+// Text sits a margin in from the cell's left and top edges.
+QRect textRect(int x, int width, int y, int lineHeight, int margin)
+{
+    return QRect(QPoint(x + margin, y - lineHeight + margin), QPoint(x + width - margin - 1, y + margin - 1));
+}
+}
+
+logPrinter::logPrinter(QTreeWidget* view, const logLbiColour* colours)
+    : m_view(view)
+    , m_colours(colours)
+{
+}
+
+QList<const logLbi*> logPrinter::entries() const
+{
+    QList<const logLbi*> found;
+    if (!m_view)
+        return found;
+    for (int row = 0; row < m_view->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = m_view->topLevelItem(row);
+        if (item->type() == logLbi::Type)
+            found.append(static_cast<const logLbi*>(item));
+    }
+    return found;
+}
+
+bool logPrinter::printAll()
+{
+    return printEntries(entries());
+}
+
+bool logPrinter::printRange(const QString& range)
+{
+    const QList<const logLbi*> all = entries();
+    int selected = -1;
+    for (int row = 0; row < all.size() && selected < 0; ++row)
+        if (all[row]->isSelected())
+            selected = row;
+    if (selected < 0)
+        return false;
+    const logPrintRows rows = logPrintRange(selected, int(all.size()), range);
+    return printEntries(all.mid(rows.first, rows.last - rows.first + 1));
+}
+
+QString logPrinter::outputPdfFile() const
+{
+    if (!m_pdfFile.isEmpty())
+        return m_pdfFile;
+    return qEnvironmentVariable("VELK_PRINT_PDF");
+}
+
+bool logPrinter::printEntries(const QList<const logLbi*>& entries)
+{
+    if (entries.isEmpty() || !m_view)
+        return false;
+
+    QPrinter printer(QPrinter::HighResolution);
+    const QString pdfFile = outputPdfFile();
+    QString target = pdfFile;
+    if (!pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+    } else {
+        const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+        if (defaultPrinter.isNull()) {
+            qDebug().noquote() << QStringLiteral("chronicle::printEntries - no printer and no PDF file, nothing printed");
+            return false;
+        }
+        target = defaultPrinter.printerName();
+        printer.setPrinterName(target);
+    }
+    printer.setColorMode(QPrinter::Color);
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        qDebug().noquote() << QStringLiteral("chronicle::printEntries - cannot start printing to ") + target;
+        return false;
+    }
+
+    const int pageWidth = printer.width();
+    const int pageHeight = printer.height();
+    const double scale = double(pageWidth) / qMax(1, m_view->width());
+    QFont font = painter.font();
+    font.setPixelSize(qMax(1, int(QFontMetrics(m_view->font()).ascent() * scale)));
+    painter.setFont(font);
+    const int ascent = painter.fontMetrics().ascent();
+    const int lineHeight = 2 * ascent;
+    const int margin = ascent / 2;
+
+    const QList<int> columns = shownColumns(m_view);
+    auto printedWidth = [&](int column) { return int(m_view->columnWidth(column) * scale + margin); };
+    const QPen hairline(QColor(QStringLiteral("lightGray")), 0);
+    const QPen heavy(Qt::black, pageWidth / 350);
+
+    int y = lineHeight;
+    bool headerDue = true;
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const logLbi* entry = entries[index];
+        if (headerDue) {
+            headerDue = false;
+            painter.setPen(Qt::black);
+            painter.setBrush(Qt::white);
+            font.setWeight(QFont::Bold);
+            painter.setFont(font);
+            int x = 0;
+            for (int column : columns) {
+                const int width = printedWidth(column);
+                painter.drawText(textRect(x, width, y, lineHeight, margin), Qt::AlignLeft | Qt::AlignTop,
+                                 m_view->headerItem()->text(column));
+                x += width;
+            }
+            y += lineHeight;
+        }
+
+        const bool selected = entry->isSelected();
+        font.setWeight(selected ? QFont::Bold : QFont::Normal);
+        painter.setFont(font);
+        QColor textColour = Qt::black;
+        QColor background = Qt::white;
+        if (m_colours) {
+            textColour = m_colours->textColour(entry->state(), entry->level());
+            background = m_colours->backgroundColour(entry->state(), entry->level());
+        }
+        int x = 0;
+        for (int column : columns) {
+            int width = printedWidth(column);
+            // The last cells are cut at the right edge of the page.
+            if (x + width >= pageWidth)
+                width = pageWidth - 1 - x;
+            painter.setBrush(background);
+            painter.setPen(selected ? heavy : hairline);
+            painter.drawRect(x, y - lineHeight, width, lineHeight);
+            painter.setPen(textColour);
+            painter.drawText(textRect(x, width, y, lineHeight, margin), Qt::AlignLeft | Qt::AlignTop,
+                             entry->displayText(column));
+            x += width;
+        }
+
+        y += lineHeight;
+        // A new page only for an entry still to come: a full last page is not
+        // followed by an empty one.
+        if (y > pageHeight && index + 1 < entries.size()) {
+            printer.newPage();
+            y = lineHeight;
+            headerDue = true;
+        }
+    }
+    if (!painter.end()) {
+        qDebug().noquote() << QStringLiteral("chronicle::printEntries - cannot finish printing to ") + target;
+        return false;
+    }
+    return true;
+}
