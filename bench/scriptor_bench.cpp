@@ -7,6 +7,8 @@
 #include "scriptor.h"
 #include "velk_shim_simulation.h"
 
+#include <lua.hpp>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "scriptor.h"
+#include "scriptor_p.h"
 
 #include "decodeCaptionString.h"
-#include "scriptPath.h"
 #include "luaClass.h"
-#include "luaErrors.h"
+#include "scriptPath.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -11,35 +11,64 @@
 #include <QTimer>
 #include <cstdlib>
 
+scriptorPrivate::scriptorPrivate()
+    : luaState(lua.state())
+    , revertiveCallback(luaState)
+    , buttonCallback(luaState)
+    , databaseCallback(luaState)
+    , parentCallback(luaState)
+    , timerCallback(luaState)
+    , mainFunction(luaState)
+{
+}
+
+bool scriptorPrivate::finishCall(int nargs, luaRef* result, QString* error)
+{
+    std::string message;
+    if (!lua.call(nargs, 1, &message)) {
+        if (error)
+            *error = QString::fromLatin1(message.data(), qsizetype(message.size()));
+        if (result)
+            *result = luaRef(luaState);
+        return false;
+    }
+    luaRef first = luaRef::pop(luaState);
+    if (result)
+        *result = std::move(first);
+    return true;
+}
+
+void scriptorPrivate::writeCallbackError(const char* what, const QString& error)
+{
+    qDebug().noquote() << QStringLiteral("scriptor ") + QLatin1String(what) + QStringLiteral(" ERROR:") + error;
+}
+
 scriptor::scriptor(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : velk_client_runtime(parent, name, flags)
+    , d(std::make_unique<scriptorPrivate>())
 {
     qDebug().noquote() << QStringLiteral("scriptor:: name\"%1\"").arg(QString::fromLatin1(name));
-    shim = velk_shim_loader::csiShim();
+    d->shim = velk_shim_loader::csiShim();
     defaultvalues();
 
-    luaState = luaL_newstate();
-    luaL_openlibs(luaState);
     registerApi();
-    luaClass<scriptor>::push(luaState, "loader", "scriptor", this);
-    lua_setglobal(luaState, "velk");
+    luaClass<scriptor>::push(d->luaState, "loader", "scriptor", this);
+    lua_setglobal(d->luaState, "velk");
 }
 
 // Nothing may enter the Lua state once it is closed: first stop the comms
-// deliveries and drop every reference into the state, then close it.
+// deliveries and drop every reference into the state; the state itself
+// closes with `d`.
 scriptor::~scriptor()
 {
-    revertives.close();
-    if (shim)
-        shim->unreg(this, 0, 0);
+    d->revertives.close();
+    if (d->shim)
+        d->shim->unreg(this, 0, 0);
 
     defaultvalues();
     deletePanels();
-    qDeleteAll(timers);
-    timers.clear();
-
-    lua_close(luaState);
-    luaState = nullptr;
+    qDeleteAll(d->timers);
+    d->timers.clear();
 }
 
 void* scriptor::callback(const void*, int)
@@ -54,8 +83,8 @@ int scriptor::workstation()
 
 void scriptor::deletePanels()
 {
-    const QHash<QString, QWidget*> doomed = panels;
-    panels.clear();
+    const QHash<QString, QWidget*> doomed = d->panels;
+    d->panels.clear();
     qDeleteAll(doomed);
 }
 
@@ -67,106 +96,102 @@ void scriptor::cleanup_lib()
 
 void scriptor::defaultvalues()
 {
-    scriptRunning = false;
-    revertiveCallback.reset();
-    buttonCallback.reset();
-    databaseCallback.reset();
-    parentCallback.reset();
-    timerCallback.reset();
-    mainFunction.reset();
+    d->scriptRunning = false;
+    d->revertiveCallback.release();
+    d->buttonCallback.release();
+    d->databaseCallback.release();
+    d->parentCallback.release();
+    d->timerCallback.release();
+    d->mainFunction.release();
 }
 
-void scriptor::createCallback(std::unique_ptr<luaRef>& slot, const char* name)
+void scriptor::createCallback(luaRef& slot, const char* name)
 {
-    slot.reset();
-    lua_pushstring(luaState, name);
-    lua_rawget(luaState, LUA_GLOBALSINDEX);
-    if (lua_isfunction(luaState, -1)) {
-        slot = std::make_unique<luaRef>(luaRef::pop(luaState));
+    lua_State* L = d->luaState;
+    slot.release();
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isfunction(L, -1)) {
+        slot = luaRef::pop(L);
         qDebug().noquote() << QStringLiteral("createCallback \"%1\" SUCCESS").arg(QLatin1String(name));
     } else {
-        lua_pop(luaState, 1);
+        lua_pop(L, 1);
         qDebug().noquote() << QStringLiteral("createCallback \"%1\" FAILURE").arg(QLatin1String(name));
     }
 }
 
 void scriptor::extendPackagePath()
 {
+    lua_State* L = d->luaState;
     const QByteArray root = qgetenv("CC_ROOT") + '/' + qgetenv("CC_SYSTEM");
-    const QByteArray extra = ';' + scriptDir.toLocal8Bit() + "/?.lua;" + root + "/panels/?.lua;" + root
+    const QByteArray extra = ';' + d->scriptDir.toLocal8Bit() + "/?.lua;" + root + "/panels/?.lua;" + root
         + "/windows/lib/?.lua";
 
-    lua_pushliteral(luaState, "package");
-    lua_rawget(luaState, LUA_GLOBALSINDEX);
-    if (lua_istable(luaState, -1)) {
-        lua_pushliteral(luaState, "path");
-        lua_rawget(luaState, -2);
+    lua_pushliteral(L, "package");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "path");
+        lua_rawget(L, -2);
         size_t length = 0;
-        const char* current = lua_isstring(luaState, -1) ? lua_tolstring(luaState, -1, &length) : "";
+        const char* current = lua_isstring(L, -1) ? lua_tolstring(L, -1, &length) : "";
         const QByteArray extended = QByteArray(current, int(length)) + extra;
-        lua_pop(luaState, 1);
-        lua_pushliteral(luaState, "path");
-        lua_pushlstring(luaState, extended.constData(), size_t(extended.size()));
-        lua_rawset(luaState, -3);
+        lua_pop(L, 1);
+        lua_pushliteral(L, "path");
+        lua_pushlstring(L, extended.constData(), size_t(extended.size()));
+        lua_rawset(L, -3);
     }
-    lua_pop(luaState, 1);
+    lua_pop(L, 1);
 }
 
 bool scriptor::load()
 {
     cleanup_lib();
 
-    const scriptLocation where = velk_findScript(scriptName, path);
+    const scriptLocation where = velk_findScript(d->scriptName, d->path);
     if (!where.found) {
-        lastError = QStringLiteral("lua library \"%1\" can not be found").arg(where.script);
-        qDebug().noquote() << lastError;
+        d->lastError = QStringLiteral("lua library \"%1\" can not be found").arg(where.script);
+        qDebug().noquote() << d->lastError;
         return true;
     }
-    scriptDir = QFileInfo(where.script).absolutePath();
+    d->scriptDir = QFileInfo(where.script).absolutePath();
     extendPackagePath();
 
-    const int top = lua_gettop(luaState);
-    const QByteArray file = where.file.toLocal8Bit();
-    if (luaL_loadfile(luaState, file.constData()) || lua_pcall(luaState, 0, LUA_MULTRET, 0)) {
-        lastError = QStringLiteral("scriptor Err:\"%1\" in \"%2\"").arg(velk_luaErrorText(luaState, -1), where.file);
-        qDebug().noquote() << lastError;
-        lua_settop(luaState, top);
+    std::string message;
+    if (!d->lua.runFile(where.file.toLocal8Bit().constData(), &message)) {
+        const QString error = QString::fromLatin1(message.data(), qsizetype(message.size()));
+        d->lastError = QStringLiteral("scriptor Err:\"%1\" in \"%2\"").arg(error, where.file);
+        qDebug().noquote() << d->lastError;
         return true;
     }
-    lua_settop(luaState, top);
 
-    createCallback(revertiveCallback, "RevertiveCallback");
-    createCallback(buttonCallback, "ButtonCallback");
-    createCallback(databaseCallback, "DatabaseCallback");
-    createCallback(parentCallback, "ParentCallback");
-    createCallback(timerCallback, "TimerCallback");
-    createCallback(mainFunction, "Main");
-    if (!mainFunction)
+    createCallback(d->revertiveCallback, "RevertiveCallback");
+    createCallback(d->buttonCallback, "ButtonCallback");
+    createCallback(d->databaseCallback, "DatabaseCallback");
+    createCallback(d->parentCallback, "ParentCallback");
+    createCallback(d->timerCallback, "TimerCallback");
+    createCallback(d->mainFunction, "Main");
+    if (!d->mainFunction)
         return false;
 
     qDebug().noquote() << QStringLiteral("scriptor::load  Main call constructor");
     const QByteArray directory = velk_scriptMainDirectory(where.script).toLocal8Bit();
-    mainFunction->push();
-    lua_pushlstring(luaState, directory.constData(), size_t(directory.size()));
-    lua_pushnumber(luaState, lua_Number(handle()));
-    if (lua_pcall(luaState, 2, 1, 0)) {
-        lastError = QStringLiteral("scriptor Main ERROR:%1").arg(velk_luaErrorText(luaState, -1));
-        qDebug().noquote() << lastError;
-        lua_settop(luaState, top);
+    QString error;
+    if (!d->call(d->mainFunction, nullptr, &error, directory.toStdString(), double(handle()))) {
+        d->lastError = QStringLiteral("scriptor Main ERROR:%1").arg(error);
+        qDebug().noquote() << d->lastError;
         return true;
     }
-    lua_settop(luaState, top);
     return false;
 }
 
 luaRef scriptor::DecodeCaptionStringToLuaTable(const decodeCaptionString& caption)
 {
-    luaRef table = luaRef::newTable(luaState);
+    luaRef table = luaRef::newTable(d->luaState);
     if (!caption.valid)
         return table;
     table.set("command", caption.command);
     table.set("value", caption.value);
-    luaRef sub = luaRef::newTable(luaState);
+    luaRef sub = luaRef::newTable(d->luaState);
     table.set("sub", sub);
     table.set("subs", caption.subs);
     for (int i = 0; i < caption.subs; ++i)
@@ -176,30 +201,21 @@ luaRef scriptor::DecodeCaptionStringToLuaTable(const decodeCaptionString& captio
 
 luaRef scriptor::CallbackParent(const decodeCaptionString& caption)
 {
-    if (!parentCallback)
-        return luaRef();
-    const luaRef table = DecodeCaptionStringToLuaTable(caption);
-    const int top = lua_gettop(luaState);
-    parentCallback->push();
-    table.push();
-    if (lua_pcall(luaState, 1, 1, 0)) {
-        qDebug().noquote() << QStringLiteral("scriptor ParentCallback ERROR:%1").arg(velk_luaErrorText(luaState, -1));
-        lua_settop(luaState, top);
-        return luaRef();
-    }
-    return luaRef::pop(luaState);
+    if (!d->parentCallback)
+        return luaRef(d->luaState);
+    return d->callBack("ParentCallback", d->parentCallback, DecodeCaptionStringToLuaTable(caption));
 }
 
 void scriptor::paintEvent(QPaintEvent* event)
 {
-    if (scriptRunning) {
+    if (d->scriptRunning) {
         velk_client_runtime::paintEvent(event);
         return;
     }
-    if (lastError.isEmpty())
-        lastError = QStringLiteral("No Lua Script Set");
+    if (d->lastError.isEmpty())
+        d->lastError = QStringLiteral("No Lua Script Set");
     QPainter painter(this);
     painter.fillRect(rect(), QBrush(Qt::darkBlue, Qt::Dense7Pattern));
     painter.setPen(QPen(Qt::black, 0, Qt::SolidLine));
-    painter.drawText(5, 15, lastError);
+    painter.drawText(5, 15, d->lastError);
 }

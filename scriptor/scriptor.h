@@ -2,29 +2,29 @@
 // The script control: a panel control whose behaviour is a Lua 5.1 script.
 // The script sees the control as the global "velk" and calls its functions as
 // methods; the control calls the script's global functions back.
+//
+// The functions a script reaches are the public members below, grouped by
+// area; each area's members live in its own file under api/, and
+// api/scriptorApi.cpp gives them their Lua names. The control's state is in
+// scriptor_p.h.
 
 #include "velk_client_callback.h"
 #include "velk_client_runtime.h"
 #include "velk_shim_loader.h"
 
-#include "CB_REVERTIVE.h"
 #include "luaRef.h"
-#include "revertiveQueue.h"
 
-#include <QHash>
-#include <QMap>
 #include <QString>
 #include <memory>
 #include <string>
 
-class QTimer;
 class decodeCaptionString;
-class velk_popup;
+class scriptorPrivate;
+struct CB_REVERTIVE;
 
 class scriptor : public velk_client_runtime, public velk_client_callback, public IccClientCallback
 {
     Q_OBJECT
-    friend class scriptorProbe;
 
 public:
     scriptor(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
@@ -33,31 +33,40 @@ public:
     // Caption commands and queries; a query is answered by rewriting `command`.
     void setCaption(QString& command) override;
 
+    // Always null: the control has nothing to hand to the panel runtime.
     void* callback(const void* data, int size) override;
 
     // The number in CC_WORKSTATION, 0 when it is not set.
     int workstation();
 
-    // Device communications (the comms client is `shim`).
+    // Device communications (api/scriptorComms.cpp); the comms client is `shim`.
+    // `flag` registers with the option only when it is the Lua boolean true.
     void doreg(int device, int first, int last, luaRef flag);
     void unreg(int device);
     void RP(int device, int first, int last);
     void IP(int device, int first, int last);
     void GP(int device, int first, int last);
-    void RC(int device, int a, int b, luaRef text, luaRef flag);
+    // Only a Lua string counts as `text` and only a Lua boolean as `flag`.
+    void RC(int device, int source, int destination, luaRef text, luaRef flag);
+    // The name of entry `index` in name database `database`; empty when the
+    // comms client knows none.
     std::string RN(int device, int database, int index);
     int RI(int device, int database, const char* name);
     void RM(int device, int database, int index, const char* text, bool flag);
+    // A null `text` (nil in Lua) sends nothing.
     void IW(int device, const char* text, int index, bool flag);
-    void GS(int device, bool flagA, int number, bool flagB);
+    // The script's boolean goes to the comms client as the GPI (0 or 1) and
+    // its number, as non-zero, as the state.
+    void GS(int device, bool gpi, int state, bool flag);
 
-    // Timers, debug output, notifications to the host.
+    // Timers, debug output, notifications to the host (api/scriptorTimers.cpp).
     void TimerStart(int number, int intervalMs);
     void TimerStop(int number);
     void luaDebug(const char* format, luaRef values);
     void hostNotify(const std::string& text);
 
-    // Comms client callbacks; they arrive on the client's own thread.
+    // Comms client callbacks; they arrive on the client's own thread and are
+    // handed to this control's thread before the script sees them.
     void cccInfoRevertive(int device, int index, const char* text) override;
     void cccRtrRevertive(int device, int index, int source) override;
     void cccGpiRevertive(int device, int index, bool state) override;
@@ -73,13 +82,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class scriptorPrivate;
+
+    // True when loading failed; lastError says why.
     bool load();
     void cleanup_lib();
     void defaultvalues();
-    void createCallback(std::unique_ptr<luaRef>& slot, const char* name);
+    // `slot` refers to the global function `name` afterwards, or is nil.
+    void createCallback(luaRef& slot, const char* name);
     void ForcePanelReload();
 
     luaRef DecodeCaptionStringToLuaTable(const decodeCaptionString& caption);
+    // What ParentCallback returned; nil when there is none or it failed.
     luaRef CallbackParent(const decodeCaptionString& caption);
     QString scriptAnswer(const decodeCaptionString& caption);
 
@@ -94,29 +108,5 @@ private:
     void drainRevertives();
     void CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase);
 
-    velk_dll_client_shim* shim;
-    QMap<QString, QString> params;
-    std::unique_ptr<luaRef> revertiveCallback;
-    std::unique_ptr<luaRef> buttonCallback;
-    std::unique_ptr<luaRef> databaseCallback;
-    std::unique_ptr<luaRef> parentCallback;
-    std::unique_ptr<luaRef> timerCallback;
-    std::unique_ptr<luaRef> mainFunction;
-    QHash<QString, velk_popup*> popups;
-    QString path;
-    QString scriptDir;
-    QString scriptName;
-    QString instance;
-    QString group;
-    bool scaleWithCanvas = false;
-    bool scaleFontWithCanvas = false;
-    double scaleX = 1.0;
-    double scaleY = 1.0;
-    lua_State* luaState = nullptr;
-    QHash<QString, QWidget*> panels;
-    QMap<int, QTimer*> timers;
-    QString lastError;
-    bool scriptRunning = false;
-    revertiveQueue revertives;
-    bool draining = false;
+    const std::unique_ptr<scriptorPrivate> d;
 };

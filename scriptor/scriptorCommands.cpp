@@ -1,5 +1,6 @@
 // The caption commands and queries of the script control.
 #include "scriptor.h"
+#include "scriptor_p.h"
 
 #include "debugTooltips.h"
 #include "decodeCaptionString.h"
@@ -57,68 +58,68 @@ void scriptor::handleCommand(QString& command)
     const QString value = QString::fromLatin1(caption.value);
 
     if (key == "instance") {
-        instance = value;
-        for (QWidget* panel : std::as_const(panels)) {
+        d->instance = value;
+        for (QWidget* panel : std::as_const(d->panels)) {
             QString forwarded = command;
             velk_sendCaption(panel, forwarded);
         }
         CallbackParent(caption);
     } else if (key == "path") {
-        path = value == QLatin1String(".") ? QString() : value;
+        d->path = value == QLatin1String(".") ? QString() : value;
     } else if (key == "return") {
         if (value == QLatin1String("group")) {
-            command = QStringLiteral("group=") + group;
+            command = QStringLiteral("group=") + d->group;
         } else if (value == QLatin1String("scaleWithCanvas")) {
-            command = QStringLiteral("scaleWithCanvas=") + QLatin1String(boolText(scaleWithCanvas));
+            command = QStringLiteral("scaleWithCanvas=") + QLatin1String(boolText(d->scaleWithCanvas));
         } else if (value == QLatin1String("scaleFontWithCanvas")) {
-            command = QStringLiteral("scaleFontWithCanvas=") + QLatin1String(boolText(scaleFontWithCanvas));
+            command = QStringLiteral("scaleFontWithCanvas=") + QLatin1String(boolText(d->scaleFontWithCanvas));
         } else if (value == QLatin1String("all")) {
             QString reply;
-            if (scaleWithCanvas)
+            if (d->scaleWithCanvas)
                 reply += QStringLiteral("scaleWithCanvas=true\n");
-            if (scaleFontWithCanvas)
+            if (d->scaleFontWithCanvas)
                 reply += QStringLiteral("scaleFontWithCanvas=true\n");
-            if (!scriptName.isEmpty())
-                reply += QStringLiteral("scriptname=") + scriptName + QLatin1Char('\n');
-            if (!instance.isEmpty())
-                reply += QStringLiteral("instance=") + instance + QLatin1Char('\n');
-            if (!group.isEmpty())
-                reply += QStringLiteral("group=") + group + QLatin1Char('\n');
+            if (!d->scriptName.isEmpty())
+                reply += QStringLiteral("scriptname=") + d->scriptName + QLatin1Char('\n');
+            if (!d->instance.isEmpty())
+                reply += QStringLiteral("instance=") + d->instance + QLatin1Char('\n');
+            if (!d->group.isEmpty())
+                reply += QStringLiteral("group=") + d->group + QLatin1Char('\n');
             reply += scriptAnswer(caption);
             command = reply;
         } else {
             command = scriptAnswer(caption);
         }
     } else if (key == "scriptname") {
-        scriptName = QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        scriptRunning = !load();
+        d->scriptName = QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        d->scriptRunning = !load();
         update();
     } else if (key == "group") {
-        group = value;
+        d->group = value;
     } else if (key == "scaling") {
         bool firstOk = false, secondOk = false;
         double first = 0, second = 0;
         if (twoFactors(value, &firstOk, &first, &secondOk, &second)) {
             if (firstOk)
-                scaleX = first;
+                d->scaleX = first;
             if (secondOk)
-                scaleY = second;
+                d->scaleY = second;
         }
     } else if (key == "scaleWithCanvas") {
-        scaleWithCanvas = isTrue(value);
+        d->scaleWithCanvas = isTrue(value);
     } else if (key == "scaleFontWithCanvas") {
-        scaleFontWithCanvas = isTrue(value);
+        d->scaleFontWithCanvas = isTrue(value);
     } else if (key == "forceScaleWithCanvas") {
-        scaleWithCanvas = isTrue(value);
+        d->scaleWithCanvas = isTrue(value);
         ForcePanelReload();
     } else if (key == "forceScaling") {
         bool firstOk = false, secondOk = false;
         double first = 0, second = 0;
         if (twoFactors(value, &firstOk, &first, &secondOk, &second)) {
             if (firstOk)
-                scaleX *= first;
+                d->scaleX *= first;
             if (secondOk)
-                scaleY *= second;
+                d->scaleY *= second;
         }
         ForcePanelReload();
     } else if (key == "_events" || key == "_commands") {
@@ -139,11 +140,11 @@ void scriptor::ForcePanelReload()
     // Each setting is read just before it is sent: the reloaded script's Main
     // may have had the host change the ones that follow.
     const auto sendOwn = [this](QString command) { setCaption(command); };
-    sendOwn(QStringLiteral("scaleWithCanvas=") + QLatin1String(boolText(scaleWithCanvas)));
-    sendOwn(QStringLiteral("scaleFontWithCanvas=") + QLatin1String(boolText(scaleFontWithCanvas)));
-    sendOwn(QStringLiteral("scriptname=") + scriptName);
-    sendOwn(QStringLiteral("instance=") + instance);
-    sendOwn(QStringLiteral("group=") + group);
+    sendOwn(QStringLiteral("scaleWithCanvas=") + QLatin1String(boolText(d->scaleWithCanvas)));
+    sendOwn(QStringLiteral("scaleFontWithCanvas=") + QLatin1String(boolText(d->scaleFontWithCanvas)));
+    sendOwn(QStringLiteral("scriptname=") + d->scriptName);
+    sendOwn(QStringLiteral("instance=") + d->instance);
+    sendOwn(QStringLiteral("group=") + d->group);
 
     const QStringList lines = settings.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
@@ -156,10 +157,10 @@ void scriptor::ForcePanelReload()
 void scriptor::recordForTooltip(const QString& command)
 {
     const QStringList pieces = command.split(QLatin1Char('='));
-    params.insert(pieces.value(0), pieces.value(1));
+    d->params.insert(pieces.value(0), pieces.value(1));
 
     QString tip = QStringLiteral("velk_script:Params:\n");
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
+    for (auto it = d->params.cbegin(); it != d->params.cend(); ++it)
         tip += it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n');
     tip += QStringLiteral("Handle:%1").arg(handle(), 0, 16);
     setToolTip(tip);

@@ -1,12 +1,13 @@
 // The functions a script reaches through the global "velk", in the order of
 // the script interface. Each Lua name is one line.
 #include "scriptor.h"
+#include "scriptor_p.h"
 
 #include "luaClass.h"
 
 void scriptor::registerApi()
 {
-    luaClass<scriptor>(luaState, "loader", "scriptor")
+    luaClass<scriptor>(d->luaState, "loader", "scriptor")
         .addFunction<&scriptor::hostNotify>("hostNotify")
         .addFunction<&scriptor::RN>("routerName")
         .addFunction<&scriptor::RI>("routerIndex")

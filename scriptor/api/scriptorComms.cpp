@@ -1,8 +1,7 @@
 // Device communications: registrations, polls, commands and name lookups
 // through the comms client, and the changes it reports back to the script.
 #include "scriptor.h"
-
-#include "luaErrors.h"
+#include "scriptor_p.h"
 
 #include <QDebug>
 
@@ -13,50 +12,50 @@ void scriptor::doreg(int device, int first, int last, luaRef flag)
         return;
     }
     const bool option = flag.isBoolean() && flag.toBoolean();
-    shim->reg(this, device, first, last, option ? 1 : 0);
+    d->shim->reg(this, device, first, last, option ? 1 : 0);
 }
 
 void scriptor::unreg(int device)
 {
-    shim->unreg(this, device, 0);
+    d->shim->unreg(this, device, 0);
 }
 
 void scriptor::RP(int device, int first, int last)
 {
-    shim->routerPoll(device, first, last, false);
+    d->shim->routerPoll(device, first, last, false);
 }
 
 void scriptor::IP(int device, int first, int last)
 {
-    shim->infoPoll(device, first, last, false);
+    d->shim->infoPoll(device, first, last, false);
 }
 
 void scriptor::GP(int device, int first, int last)
 {
-    shim->gpiPoll(device, first, last, false);
+    d->shim->gpiPoll(device, first, last, false);
 }
 
-void scriptor::RC(int device, int a, int b, luaRef text, luaRef flag)
+void scriptor::RC(int device, int source, int destination, luaRef text, luaRef flag)
 {
     const std::string label = text.isString() ? text.toString() : std::string();
-    shim->routerCrosspoint(device, a, b, label.c_str(), flag.isBoolean() && flag.toBoolean());
+    d->shim->routerCrosspoint(device, source, destination, label.c_str(), flag.isBoolean() && flag.toBoolean());
 }
 
 std::string scriptor::RN(int device, int database, int index)
 {
     std::string name;
-    shim->databaseName(device, index, database, name);
+    d->shim->databaseName(device, index, database, name);
     return name;
 }
 
 int scriptor::RI(int device, int database, const char* name)
 {
-    return shim->databaseIndex(device, database, name ? name : "");
+    return d->shim->databaseIndex(device, database, name ? name : "");
 }
 
 void scriptor::RM(int device, int database, int index, const char* text, bool flag)
 {
-    shim->databaseModify(device, index, database, text ? text : "", flag, true);
+    d->shim->databaseModify(device, index, database, text ? text : "", flag, true);
 }
 
 void scriptor::IW(int device, const char* text, int index, bool flag)
@@ -65,12 +64,12 @@ void scriptor::IW(int device, const char* text, int index, bool flag)
         qDebug().noquote() << QStringLiteral("no info (null value)");
         return;
     }
-    shim->infoWrite(device, index, text, flag);
+    d->shim->infoWrite(device, index, text, flag);
 }
 
-void scriptor::GS(int device, bool flagA, int number, bool flagB)
+void scriptor::GS(int device, bool gpi, int state, bool flag)
 {
-    shim->gpiSwitch(device, flagA ? 1 : 0, number != 0, flagB);
+    d->shim->gpiSwitch(device, gpi ? 1 : 0, state != 0, flag);
 }
 
 // The comms client calls these on its own thread: build the record there and
@@ -78,13 +77,13 @@ void scriptor::GS(int device, bool flagA, int number, bool flagB)
 
 void scriptor::cccRtrRevertive(int device, int index, int source)
 {
-    if (revertives.isClosed())
+    if (d->revertives.isClosed())
         return;
     CB_REVERTIVE change;
     change.device = device;
     change.index = index;
     change.info = source;
-    shim->databaseName(device, source, 0, change.sinfo);
+    d->shim->databaseName(device, source, 0, change.sinfo);
     change.type = 1;
     handOver(std::move(change));
 }
@@ -111,13 +110,13 @@ void scriptor::cccGpiRevertive(int device, int index, bool state)
 
 void scriptor::cccDatabaseChange(int device, int index, int database)
 {
-    if (revertives.isClosed())
+    if (d->revertives.isClosed())
         return;
     CB_REVERTIVE change;
     change.device = device;
     change.database = database;
     change.index = index;
-    shim->databaseName(device, index, database, change.sinfo);
+    d->shim->databaseName(device, index, database, change.sinfo);
     change.type = 4;
     handOver(std::move(change));
 }
@@ -125,7 +124,7 @@ void scriptor::cccDatabaseChange(int device, int index, int database)
 void scriptor::handOver(CB_REVERTIVE&& change)
 {
     bool wake = false;
-    if (revertives.push(std::move(change), &wake) && wake)
+    if (d->revertives.push(std::move(change), &wake) && wake)
         QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
 }
 
@@ -134,43 +133,34 @@ void scriptor::handOver(CB_REVERTIVE&& change)
 // never nested: changes stay in arrival order even if a callback runs an event loop.
 void scriptor::drainRevertives()
 {
-    if (draining)
+    if (d->draining)
         return;
-    draining = true;
+    d->draining = true;
     std::deque<CB_REVERTIVE> batch;
-    revertives.takeAll(&batch);
+    d->revertives.takeAll(&batch);
     for (const CB_REVERTIVE& change : batch) {
-        if (revertives.isClosed())
+        if (d->revertives.isClosed())
             break;
         CallRevertiveCallback(change, change.type == 4);
     }
-    draining = false;
-    if (!revertives.isEmpty())
+    d->draining = false;
+    if (!d->revertives.isEmpty())
         QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
 }
 
 void scriptor::CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase)
 {
     qDebug().noquote() << QStringLiteral("scriptor::CallRevertiveCallback");
-    const std::unique_ptr<luaRef>& function = isDatabase ? databaseCallback : revertiveCallback;
+    const luaRef& function = isDatabase ? d->databaseCallback : d->revertiveCallback;
     if (!function)
         return;
 
-    luaRef table = luaRef::newTable(luaState);
+    luaRef table = luaRef::newTable(d->luaState);
     table.set("device", change.device);
     table.set("index", change.index);
     table.set("info", change.info);
     table.set("sinfo", change.sinfo);
     table.set("database", change.database);
     table.set("type", velk_revertiveTypeName(change.type));
-
-    const int top = lua_gettop(luaState);
-    function->push();
-    table.push();
-    if (lua_pcall(luaState, 1, 1, 0)) {
-        qDebug().noquote() << (isDatabase ? QStringLiteral("scriptor DatabaseCallback ERROR:")
-                                          : QStringLiteral("scriptor RevertiveCallback ERROR:"))
-                                  + velk_luaErrorText(luaState, -1);
-    }
-    lua_settop(luaState, top);
+    d->callBack(isDatabase ? "DatabaseCallback" : "RevertiveCallback", function, table);
 }

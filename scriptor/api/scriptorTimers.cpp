@@ -1,7 +1,6 @@
 // Script timers, the debug print and notifications to the host.
 #include "scriptor.h"
-
-#include "luaErrors.h"
+#include "scriptor_p.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -12,14 +11,14 @@ void scriptor::TimerStart(int number, int intervalMs)
     TimerStop(number);
     auto* timer = new QTimer(this);
     timer->setObjectName(QString::number(number));
-    timers.insert(number, timer);
+    d->timers.insert(number, timer);
     connect(timer, &QTimer::timeout, this, &scriptor::timeout);
     timer->start(intervalMs);
 }
 
 void scriptor::TimerStop(int number)
 {
-    QTimer* timer = timers.take(number);
+    QTimer* timer = d->timers.take(number);
     if (!timer)
         return;
     // It may be the timer whose timeout is running right now.
@@ -30,19 +29,16 @@ void scriptor::TimerStop(int number)
 
 void scriptor::timeout()
 {
-    if (!timerCallback || !sender())
+    if (!d->timerCallback || !sender())
         return;
     const int number = std::atoi(sender()->objectName().toLatin1().constData());
-    const int top = lua_gettop(luaState);
-    timerCallback->push();
-    lua_pushnumber(luaState, number);
-    if (lua_pcall(luaState, 1, 1, 0))
-        qDebug().noquote() << QStringLiteral("scriptor TimerCallback ERROR:") + velk_luaErrorText(luaState, -1);
-    lua_settop(luaState, top);
+    d->callBack("TimerCallback", d->timerCallback, number);
 }
 
 namespace {
 // Lua's tostring of the value at `index`; empty when it raises an error.
+// The script called debug, so this runs inside the control's call into the
+// script and calls Lua directly.
 QByteArray luaToString(lua_State* L, int index)
 {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
@@ -68,7 +64,7 @@ void scriptor::luaDebug(const char* format, luaRef values)
         // coroutine's when the script called from one, not on the main one.
         lua_State* L = values.state();
         const int top = lua_gettop(L);
-        values.push();
+        values.push(L);
         const int table = lua_gettop(L);
         lua_pushnil(L);
         while (lua_next(L, table)) {

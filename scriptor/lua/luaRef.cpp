@@ -1,5 +1,9 @@
 #include "luaRef.h"
 
+#include <lua.hpp>
+
+static_assert(LUA_REFNIL == -1, "luaRef::noValue is luaL_ref's answer for nil");
+
 luaRef luaRef::fromStack(lua_State* state, int index)
 {
     lua_pushvalue(state, index);
@@ -25,15 +29,15 @@ luaRef luaRef::global(lua_State* state, const char* name)
 
 luaRef::luaRef(const luaRef& other) : m_state(other.m_state)
 {
-    if (m_state && other.m_ref != LUA_REFNIL) {
-        other.push();
+    if (other) {
+        other.push(m_state);
         m_ref = luaL_ref(m_state, LUA_REGISTRYINDEX);
     }
 }
 
 luaRef::luaRef(luaRef&& other) noexcept : m_state(other.m_state), m_ref(other.m_ref)
 {
-    other.m_ref = LUA_REFNIL;
+    other.m_ref = noValue;
 }
 
 luaRef& luaRef::operator=(const luaRef& other)
@@ -51,7 +55,7 @@ luaRef& luaRef::operator=(luaRef&& other) noexcept
         release();
         m_state = other.m_state;
         m_ref = other.m_ref;
-        other.m_ref = LUA_REFNIL;
+        other.m_ref = noValue;
     }
     return *this;
 }
@@ -63,34 +67,70 @@ luaRef::~luaRef()
 
 void luaRef::release()
 {
-    if (m_state && m_ref != LUA_REFNIL)
+    if (*this)
         luaL_unref(m_state, LUA_REGISTRYINDEX, m_ref);
-    m_ref = LUA_REFNIL;
+    m_ref = noValue;
 }
 
-void luaRef::push() const
+void luaRef::push(lua_State* onto) const
 {
-    if (m_ref == LUA_REFNIL)
-        lua_pushnil(m_state);
+    if (*this)
+        lua_rawgeti(onto, LUA_REGISTRYINDEX, m_ref);
     else
-        lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_ref);
+        lua_pushnil(onto);
 }
 
 int luaRef::type() const
 {
-    if (!m_state || m_ref == LUA_REFNIL)
+    if (!*this)
         return LUA_TNIL;
-    push();
+    push(m_state);
     const int t = lua_type(m_state, -1);
     lua_pop(m_state, 1);
     return t;
 }
 
+bool luaRef::isString() const
+{
+    return type() == LUA_TSTRING;
+}
+
+bool luaRef::isNumber() const
+{
+    return type() == LUA_TNUMBER;
+}
+
+bool luaRef::isBoolean() const
+{
+    return type() == LUA_TBOOLEAN;
+}
+
+bool luaRef::isTable() const
+{
+    return type() == LUA_TTABLE;
+}
+
+bool luaRef::isFunction() const
+{
+    return type() == LUA_TFUNCTION;
+}
+
+bool luaRef::operator==(const luaRef& other) const
+{
+    if (!*this || !other)
+        return !*this && !other;
+    push(m_state);
+    other.push(m_state);
+    const bool same = lua_rawequal(m_state, -1, -2) != 0;
+    lua_pop(m_state, 2);
+    return same;
+}
+
 std::string luaRef::toString() const
 {
-    if (!m_state)
+    if (!*this)
         return {};
-    push();
+    push(m_state);
     size_t length = 0;
     const char* text = lua_tolstring(m_state, -1, &length);
     std::string result = text ? std::string(text, length) : std::string();
@@ -100,9 +140,9 @@ std::string luaRef::toString() const
 
 bool luaRef::toBoolean() const
 {
-    if (!m_state)
+    if (!*this)
         return false;
-    push();
+    push(m_state);
     const bool result = lua_toboolean(m_state, -1) != 0;
     lua_pop(m_state, 1);
     return result;
@@ -110,9 +150,9 @@ bool luaRef::toBoolean() const
 
 int luaRef::toInteger() const
 {
-    if (!m_state)
+    if (!*this)
         return 0;
-    push();
+    push(m_state);
     const int result = int(lua_tointeger(m_state, -1));
     lua_pop(m_state, 1);
     return result;
@@ -121,7 +161,9 @@ int luaRef::toInteger() const
 template <class PushKeyAndValue>
 void luaRef::rawSet(const PushKeyAndValue& pushKeyAndValue)
 {
-    push();
+    if (!isTable())
+        return;
+    push(m_state);
     pushKeyAndValue();
     lua_rawset(m_state, -3);
     lua_pop(m_state, 1);
@@ -129,7 +171,7 @@ void luaRef::rawSet(const PushKeyAndValue& pushKeyAndValue)
 
 void luaRef::set(const char* key, const luaRef& value)
 {
-    rawSet([&] { lua_pushstring(m_state, key); value.push(); });
+    rawSet([&] { lua_pushstring(m_state, key); value.push(m_state); });
 }
 
 void luaRef::set(const char* key, const std::string& value)
@@ -142,7 +184,7 @@ void luaRef::set(const char* key, const char* value)
     rawSet([&] { lua_pushstring(m_state, key); lua_pushstring(m_state, value ? value : ""); });
 }
 
-void luaRef::set(const char* key, lua_Number value)
+void luaRef::set(const char* key, double value)
 {
     rawSet([&] { lua_pushstring(m_state, key); lua_pushnumber(m_state, value); });
 }
@@ -164,7 +206,9 @@ void luaRef::set(int key, const std::string& value)
 
 luaRef luaRef::get(const char* key) const
 {
-    push();
+    if (!isTable())
+        return luaRef(m_state);
+    push(m_state);
     lua_pushstring(m_state, key);
     lua_rawget(m_state, -2);
     luaRef result = pop(m_state);

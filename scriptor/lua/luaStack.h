@@ -5,6 +5,8 @@
 
 #include "luaRef.h"
 
+#include <lua.hpp>
+
 #include <string>
 #include <type_traits>
 
@@ -33,6 +35,15 @@ struct luaStack<const char*>
     {
         return lua_isnoneornil(L, index) ? nullptr : lua_tostring(L, index);
     }
+};
+
+// number: a number or a string that converts to one, unrounded.
+template <>
+struct luaStack<double>
+{
+    static void check(lua_State* L, int index) { luaL_checknumber(L, index); }
+    static double get(lua_State* L, int index) { return lua_tonumber(L, index); }
+    static void push(lua_State* L, double value) { lua_pushnumber(L, value); }
 };
 
 // required text: a string or number.
@@ -64,7 +75,7 @@ struct luaStack<luaRef>
 {
     static void check(lua_State*, int) {}
     static luaRef get(lua_State* L, int index) { return luaRef::fromStack(L, index); }
-    static void push(lua_State*, const luaRef& value) { value.push(); }
+    static void push(lua_State* L, const luaRef& value) { value.push(L); }
 };
 
 template <class T>

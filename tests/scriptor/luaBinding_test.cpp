@@ -189,4 +189,81 @@ TEST(luaRefTest, TablesAndConversions)
     }
     lua_close(L);
 }
+
+// Nil is a value: a reference without a state, one made nil in a state and
+// one that took a nil value behave alike, and none of them touches null.
+TEST(luaRefTest, EmptyReferencesAreNilEverywhere)
+{
+    lua_State* L = luaL_newstate();
+    {
+        lua_pushnil(L);
+        const luaRef takenNil = luaRef::pop(L);
+        const luaRef madeNil(L);
+        const luaRef stateless;
+        luaRef movedFrom = luaRef::newTable(L);
+        const luaRef movedTo = std::move(movedFrom);
+        const luaRef copiedStateless = stateless;
+        struct Case { const char* name; const luaRef& ref; };
+        const Case cases[] = {
+            {"taken nil", takenNil}, {"luaRef(L)", madeNil}, {"default-built", stateless},
+            {"moved from", movedFrom}, {"copy of default-built", copiedStateless},
+        };
+        luaRef table = luaRef::newTable(L);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(c.ref);
+            EXPECT_TRUE(c.ref.isNil());
+            EXPECT_EQ(c.ref.type(), LUA_TNIL);
+            EXPECT_EQ(c.ref.toString(), "");
+            EXPECT_EQ(c.ref.toInteger(), 0);
+            EXPECT_FALSE(c.ref.toBoolean());
+            EXPECT_TRUE(c.ref.get("k").isNil());
+
+            c.ref.push(L);
+            EXPECT_TRUE(lua_isnil(L, -1));
+            lua_pop(L, 1);
+
+            // Storing nil removes what the key held.
+            table.set("k", std::string("v"));
+            table.set("k", c.ref);
+            EXPECT_TRUE(table.get("k").isNil());
+
+            luaRef target = c.ref;
+            target.set("k", 1); // not a table: nothing happens
+            EXPECT_TRUE(target.isNil());
+
+            for (const Case& other : cases)
+                EXPECT_TRUE(c.ref == other.ref) << other.name;
+            EXPECT_TRUE(c.ref != table);
+            EXPECT_TRUE(table != c.ref);
+        }
+        EXPECT_TRUE(movedTo.isTable());
+        EXPECT_TRUE(bool(movedTo));
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    lua_close(L);
+}
+
+TEST(luaRefTest, EqualityIsRawIdentity)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_dostring(L, "mt = {__eq = function() error('never asked') end} "
+                               "a = setmetatable({}, mt) b = setmetatable({}, mt) s = 'x'"), 0);
+    {
+        const luaRef a = luaRef::global(L, "a");
+        const luaRef b = luaRef::global(L, "b");
+        EXPECT_TRUE(a == luaRef::global(L, "a"));
+        EXPECT_TRUE(a != b);
+        EXPECT_TRUE(luaRef::global(L, "s") == luaRef::global(L, "s"));
+        luaRef zero = luaRef::newTable(L);
+        zero.set("n", 0);
+        zero.set("f", false);
+        EXPECT_TRUE(bool(zero.get("n")));
+        EXPECT_TRUE(bool(zero.get("f")));
+        EXPECT_FALSE(zero.get("n") == zero.get("f"));
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    lua_close(L);
+}
 }

@@ -2,6 +2,7 @@
 // Script controls on a scratch folder of scripts, and the commands a host sends.
 
 #include "scriptor.h"
+#include "scriptor_p.h"
 #include "velk_debugCapture.h"
 
 #include <QDir>
@@ -15,14 +16,17 @@
 class scriptorProbe
 {
 public:
-    static double scaleX(const scriptor& c) { return c.scaleX; }
-    static double scaleY(const scriptor& c) { return c.scaleY; }
-    static bool running(const scriptor& c) { return c.scriptRunning; }
-    static QString lastError(const scriptor& c) { return c.lastError; }
-    static QString scriptDir(const scriptor& c) { return c.scriptDir; }
-    static QString path(const scriptor& c) { return c.path; }
-    static QString scriptName(const scriptor& c) { return c.scriptName; }
-    static int timerCount(const scriptor& c) { return int(c.timers.size()); }
+    static double scaleX(const scriptor& c) { return state(c).scaleX; }
+    static double scaleY(const scriptor& c) { return state(c).scaleY; }
+    static bool running(const scriptor& c) { return state(c).scriptRunning; }
+    static QString lastError(const scriptor& c) { return state(c).lastError; }
+    static QString scriptDir(const scriptor& c) { return state(c).scriptDir; }
+    static QString path(const scriptor& c) { return state(c).path; }
+    static QString scriptName(const scriptor& c) { return state(c).scriptName; }
+    static int timerCount(const scriptor& c) { return int(state(c).timers.size()); }
+
+private:
+    static const scriptorPrivate& state(const scriptor& c) { return *scriptorPrivate::get(&c); }
 };
 
 class scriptorTest : public ::testing::Test

@@ -1,0 +1,100 @@
+#pragma once
+// The state of a script control, kept out of scriptor.h so that the Lua
+// headers and the hand-over queue reach only the control's own sources (and
+// its tests). Not part of the plug-in's interface.
+
+#include "scriptor.h"
+
+#include "CB_REVERTIVE.h"
+#include "luaInterpreter.h"
+#include "luaRef.h"
+#include "luaStack.h"
+#include "revertiveQueue.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+
+class QTimer;
+
+class scriptorPrivate
+{
+public:
+    scriptorPrivate();
+
+    static scriptorPrivate* get(scriptor* control) { return control->d.get(); }
+    static const scriptorPrivate* get(const scriptor* control) { return control->d.get(); }
+
+    // Every call from the control into its script goes through here (and
+    // through lua.call()). Calls `function` with `arguments` and leaves the
+    // stack as it was; false with the Lua message in `error` when the call
+    // raised an error. `result`, if given, receives the first result (nil
+    // after an error). Calls may nest: a callback can make the control call
+    // the script again.
+    template <class... Arguments>
+    bool call(const luaRef& function, luaRef* result, QString* error, const Arguments&... arguments);
+
+    // Calls one of the script's callbacks: a Lua error is written as
+    // "scriptor <what> ERROR:<message>" and gives nil. Returns the first result.
+    template <class... Arguments>
+    luaRef callBack(const char* what, const luaRef& function, const Arguments&... arguments);
+
+    // The one Lua state of the control, declared first so that it is closed
+    // after every reference into it is gone.
+    luaInterpreter lua;
+    lua_State* const luaState;
+
+    velk_dll_client_shim* shim = nullptr; // process-wide, never freed here
+    QMap<QString, QString> params;        // commands seen, for the debug tooltip
+
+    // The script's global functions; nil when the script defines none.
+    luaRef revertiveCallback;
+    luaRef buttonCallback;
+    luaRef databaseCallback;
+    luaRef parentCallback;
+    luaRef timerCallback;
+    luaRef mainFunction;
+
+    QString path;       // base folder of relative script names
+    QString scriptDir;  // absolute folder of the script last found
+    QString scriptName; // with forward slashes
+    QString instance;
+    QString group;
+    bool scaleWithCanvas = false;
+    bool scaleFontWithCanvas = false;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+
+    QHash<QString, QWidget*> panels; // owned: deleted on reload and with the control
+    QMap<int, QTimer*> timers;       // owned, also children of the control
+    QString lastError;               // painted while no script runs
+    bool scriptRunning = false;
+
+    // Changes from the comms client's thread, drained on the control's
+    // thread; the queue has its own lock, everything else here is the
+    // control's thread's alone.
+    revertiveQueue revertives;
+    bool draining = false;
+
+private:
+    bool finishCall(int nargs, luaRef* result, QString* error);
+    static void writeCallbackError(const char* what, const QString& error);
+};
+
+template <class... Arguments>
+bool scriptorPrivate::call(const luaRef& function, luaRef* result, QString* error, const Arguments&... arguments)
+{
+    function.push(luaState);
+    (luaStackOf<Arguments>::push(luaState, arguments), ...);
+    return finishCall(int(sizeof...(Arguments)), result, error);
+}
+
+template <class... Arguments>
+luaRef scriptorPrivate::callBack(const char* what, const luaRef& function, const Arguments&... arguments)
+{
+    luaRef result(luaState);
+    QString error;
+    if (!call(function, &result, &error, arguments...))
+        writeCallbackError(what, error);
+    return result;
+}
