@@ -1,11 +1,5 @@
 #include "revertiveQueue.h"
 
-const char* velk_revertiveTypeName(int type)
-{
-    static const char* const names[] = {"UNKNOWN", "ROUTER", "INFODRIVER", "GPI", "DATABASE"};
-    return type >= 0 && type < 5 ? names[type] : names[0];
-}
-
 bool revertiveQueue::push(CB_REVERTIVE&& change, bool* wake)
 {
     std::lock_guard<std::mutex> lock(m_lock);

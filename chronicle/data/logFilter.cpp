@@ -1,6 +1,7 @@
 #include "logFilter.h"
 
 #include "decodeCaptionString.h"
+#include "velk_codes.h"
 
 #include <QRegularExpression>
 #include <iterator>
@@ -19,18 +20,22 @@ struct codeFlag
 
 // In the order of the settings block and of the SQL terms.
 const codeFlag stateFlags[] = {
-    {"On", 1, &logFilter::stateOn},         {"ForceOn", 3, &logFilter::stateForceOn},
-    {"Off", 0, &logFilter::stateOff},       {"ForceOff", 2, &logFilter::stateForceOff},
-    {"Ack", 4, &logFilter::stateAck},       {"Ignore", 5, &logFilter::stateIgnore},
-    {"Latched", 6, &logFilter::stateLatched}, {"Unknown", -1, &logFilter::stateUnknown},
+    {"On", StateOn, &logFilter::stateOn},
+    {"ForceOn", StateForceOn, &logFilter::stateForceOn},
+    {"Off", StateOff, &logFilter::stateOff},
+    {"ForceOff", StateForceOff, &logFilter::stateForceOff},
+    {"Ack", StateAck, &logFilter::stateAck},
+    {"Ignore", StateIgnore, &logFilter::stateIgnore},
+    {"Latched", StateLatched, &logFilter::stateLatched},
+    {"Unknown", StateUnknown, &logFilter::stateUnknown},
 };
 
 const codeFlag levelFlags[] = {
-    {"Info", 1, &logFilter::levelInfo},
-    {"Minor.Warning", 2, &logFilter::levelMinorWarning},
-    {"Major.Warning", 3, &logFilter::levelMajorWarning},
-    {"Minor.Alarm", 4, &logFilter::levelMinorAlarm},
-    {"Major.Alarm", 5, &logFilter::levelMajorAlarm},
+    {"Info", LevelInfo, &logFilter::levelInfo},
+    {"Minor.Warning", LevelMinorWarning, &logFilter::levelMinorWarning},
+    {"Major.Warning", LevelMajorWarning, &logFilter::levelMajorWarning},
+    {"Minor.Alarm", LevelMinorAlarm, &logFilter::levelMinorAlarm},
+    {"Major.Alarm", LevelMajorAlarm, &logFilter::levelMajorAlarm},
 };
 
 struct entryList

@@ -2,6 +2,7 @@
 
 #include "deviceLocations.h"
 #include "logLbiColour.h"
+#include "velk_codes.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -15,11 +16,11 @@ namespace {
 QString levelWord(int level)
 {
     switch (level) {
-    case 1: return QStringLiteral("Information");
-    case 2: return QStringLiteral("Minor Warning");
-    case 3: return QStringLiteral("Major Warning");
-    case 4: return QStringLiteral("Minor Alarm");
-    case 5: return QStringLiteral("Major Alarm");
+    case LevelInfo: return QStringLiteral("Information");
+    case LevelMinorWarning: return QStringLiteral("Minor Warning");
+    case LevelMajorWarning: return QStringLiteral("Major Warning");
+    case LevelMinorAlarm: return QStringLiteral("Minor Alarm");
+    case LevelMajorAlarm: return QStringLiteral("Major Alarm");
     default: return QString();
     }
 }
@@ -27,14 +28,14 @@ QString levelWord(int level)
 QString stateWord(int state)
 {
     switch (state) {
-    case 0: return QStringLiteral("OK");
-    case 1: return QStringLiteral("Fail");
-    case 2: return QStringLiteral("Force OK");
-    case 3: return QStringLiteral("Force Fail");
-    case 4: return QStringLiteral("Ack.");
-    case 5: return QStringLiteral("Ignore");
-    case 6: return QStringLiteral("Latched");
-    default: return QStringLiteral("?");
+    case StateOff: return QStringLiteral("OK");
+    case StateOn: return QStringLiteral("Fail");
+    case StateForceOff: return QStringLiteral("Force OK");
+    case StateForceOn: return QStringLiteral("Force Fail");
+    case StateAck: return QStringLiteral("Ack.");
+    case StateIgnore: return QStringLiteral("Ignore");
+    case StateLatched: return QStringLiteral("Latched");
+    default: return QStringLiteral("?"); // StateUnknown and anything else
     }
 }
 
@@ -137,7 +138,7 @@ QString logLbi::displayText(int column) const
     if (title == QLatin1String("Level"))
         return levelWord(m_level);
     if (title == QLatin1String("State"))
-        return m_level == 1 ? QString() : stateWord(m_state);
+        return m_level == LevelInfo ? QString() : stateWord(m_state);
     return QString();
 }
 

@@ -30,6 +30,8 @@ public:
     QString group() const { return m_group; }
     QDateTime dateTime() const { return m_dateTime; }
     int msec() const { return m_msec; }
+    // As the log database or driver gave them: a logLevel and a logState
+    // (velk_codes.h), or any other number.
     int level() const { return m_level; }
     int state() const { return m_state; }
     QString logText() const { return m_text; }

@@ -1,6 +1,7 @@
 #include "logLbiColour.h"
 
 #include "decodeCaptionString.h"
+#include "velk_codes.h"
 
 #include <cstring>
 
@@ -88,33 +89,33 @@ bool logLbiColour::setFromCaption(const QString& caption)
 
 const logLbiColour::Pair& logLbiColour::pairFor(int state, int level) const
 {
-    if (level == 1)
+    if (level == LevelInfo)
         return info;
-    if (level < 2 || level > 5 || state < 0 || state > 6)
+    if (level < LevelMinorWarning || level > LevelMajorAlarm || state < StateOff || state > StateLatched)
         return other;
 
-    const bool warning = level <= 3;
+    const bool warning = level <= LevelMajorWarning;
     switch (state) {
-    case 0:
-    case 2:
-    case 5:
+    case StateOff:
+    case StateForceOff:
+    case StateIgnore:
         switch (level) {
-        case 2: return minorWarningOk;
-        case 3: return majorWarningOk;
-        case 4: return minorAlarmOk;
+        case LevelMinorWarning: return minorWarningOk;
+        case LevelMajorWarning: return majorWarningOk;
+        case LevelMinorAlarm: return minorAlarmOk;
         default: return majorAlarmOk;
         }
-    case 1:
-    case 3:
+    case StateOn:
+    case StateForceOn:
         switch (level) {
-        case 2: return minorWarningFail;
-        case 3: return majorWarningFail;
-        case 4: return minorAlarmFail;
+        case LevelMinorWarning: return minorWarningFail;
+        case LevelMajorWarning: return majorWarningFail;
+        case LevelMinorAlarm: return minorAlarmFail;
         default: return majorAlarmFail;
         }
-    case 4:
+    case StateAck:
         return warning ? warningAck : alarmAck;
-    default: // 6
+    default: // StateLatched
         return warning ? warningLatched : alarmLatched;
     }
 }

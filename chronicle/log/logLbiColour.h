@@ -16,6 +16,7 @@ public:
     // colour changed.
     bool setFromCaption(const QString& caption);
 
+    // By a logState and a logLevel (velk_codes.h); other numbers get `other`.
     QColor textColour(int state, int level) const;
     QColor backgroundColour(int state, int level) const;
 

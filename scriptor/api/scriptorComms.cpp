@@ -84,7 +84,7 @@ void scriptor::cccRtrRevertive(int device, int index, int source)
     change.index = index;
     change.info = source;
     d->shim->databaseName(device, source, 0, change.sinfo);
-    change.type = 1;
+    change.type = KindRouter;
     handOver(std::move(change));
 }
 
@@ -94,7 +94,7 @@ void scriptor::cccInfoRevertive(int device, int index, const char* text)
     change.device = device;
     change.index = index;
     change.sinfo = text ? text : "";
-    change.type = 2;
+    change.type = KindInfoDriver;
     handOver(std::move(change));
 }
 
@@ -104,7 +104,7 @@ void scriptor::cccGpiRevertive(int device, int index, bool state)
     change.device = device;
     change.index = index;
     change.info = state ? 1 : 0;
-    change.type = 3;
+    change.type = KindGpi;
     handOver(std::move(change));
 }
 
@@ -117,7 +117,7 @@ void scriptor::cccDatabaseChange(int device, int index, int database)
     change.database = database;
     change.index = index;
     d->shim->databaseName(device, index, database, change.sinfo);
-    change.type = 4;
+    change.type = KindDatabase;
     handOver(std::move(change));
 }
 
@@ -141,7 +141,7 @@ void scriptor::drainRevertives()
     for (const CB_REVERTIVE& change : batch) {
         if (d->revertives.isClosed())
             break;
-        CallRevertiveCallback(change, change.type == 4);
+        CallRevertiveCallback(change, change.type == KindDatabase);
     }
     d->draining = false;
     if (!d->revertives.isEmpty())
