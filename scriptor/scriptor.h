@@ -84,22 +84,32 @@ protected:
 private:
     friend class scriptorPrivate;
 
-    // True when loading failed; lastError says why.
+    // True when loading failed; lastError says why. The Lua state is kept:
+    // an earlier script's globals stay defined.
     bool load();
+    // Deletes the script's panels and forgets its callbacks; timers run on.
     void cleanup_lib();
+    // Not running, and every callback reference nil.
     void defaultvalues();
     // `slot` refers to the global function `name` afterwards, or is nil.
     void createCallback(luaRef& slot, const char* name);
+    // Reloads the script and sends the control's and the script's settings
+    // back through setCaption.
     void ForcePanelReload();
 
+    // An empty table when the caption has no "="; the script gets no command word then.
     luaRef DecodeCaptionStringToLuaTable(const decodeCaptionString& caption);
     // What ParentCallback returned; nil when there is none or it failed.
     luaRef CallbackParent(const decodeCaptionString& caption);
+    // ParentCallback's answer when it is a Lua string; empty for anything else.
     QString scriptAnswer(const decodeCaptionString& caption);
 
     void handleCommand(QString& command);
     void recordForTooltip(const QString& command);
+    // Gives every script function its Lua name (api/scriptorApi.cpp).
     void registerApi();
+    // Appends the script's folder and the facility's script folders to
+    // package.path, again on every load.
     void extendPackagePath();
     void deletePanels();
 

@@ -67,12 +67,12 @@ PanelCore::PanelCore() = default;
 
 PanelCore::~PanelCore() = default;
 
-QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent, const char* name, bool flagA,
-                           bool flagB, double scaleX, double scaleY, bool scaleWithCanvas,
+QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent, const char* name, bool ownWindow,
+                           bool unused, double scaleX, double scaleY, bool scaleWithCanvas,
                            bool scaleFontWithCanvas)
 {
     Q_UNUSED(object)
-    Q_UNUSED(flagB)
+    Q_UNUSED(unused)
     m_created.clear();
     if (path.trimmed().isEmpty()) {
         qDebug().noquote() << QStringLiteral("PanelCore: cannot build panel: no panel path given");
@@ -86,7 +86,7 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
         return nullptr;
     }
 
-    auto* panel = new velk_client_runtime(parent, name, parent && flagA ? Qt::Window : Qt::WindowFlags());
+    auto* panel = new velk_client_runtime(parent, name, parent && ownWindow ? Qt::Window : Qt::WindowFlags());
     if (!name)
         panel->setObjectName(QFileInfo(file).completeBaseName());
     panel->resize(scaled(description.size.width(), scaleX), scaled(description.size.height(), scaleY));

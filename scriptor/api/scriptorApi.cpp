@@ -1,5 +1,13 @@
 // The functions a script reaches through the global "velk", in the order of
 // the script interface. Each Lua name is one line.
+//
+// The member behind a name is declared in scriptor.h under its area and
+// defined in that area's file here in api/: scriptorComms.cpp (devices),
+// scriptorTimers.cpp (timers, debug, host notification). A new area (panels,
+// controls and text, settings and navigation) gets a file of its own beside
+// them, listed in scriptor_api of scriptor/CMakeLists.txt. Arguments cross
+// by the rules of lua/luaStack.h; a member takes `luaRef` where the script
+// may pass any value.
 #include "scriptor.h"
 #include "scriptor_p.h"
 
