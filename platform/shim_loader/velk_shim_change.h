@@ -5,6 +5,7 @@
 #include <string>
 
 class IccClientCallback;
+class velk_shim_device;
 
 struct velk_shim_change
 {
@@ -21,6 +22,9 @@ struct velk_shim_change
     static velk_shim_change info(int device, int index, const std::string& text) { return {Info, device, index, 0, text}; }
     static velk_shim_change gpi(int device, int index, bool state) { return {Gpi, device, index, state ? 1 : 0, {}}; }
     static velk_shim_change database(int device, int database, int index) { return {Database, device, index, database, {}}; }
+
+    // What a poll reports: the device's current route, text or GPI state at the index.
+    static velk_shim_change state(Kind kind, int device, const velk_shim_device& d, int index);
 
     // Calls the callback's slot for this kind of change.
     void deliverTo(IccClientCallback* callback) const;

@@ -1,4 +1,5 @@
 #include "velk_shim_client.h"
+#include "velk_shim_checks.h"
 
 #include <QDebug>
 #include <cstdlib>
@@ -7,37 +8,7 @@ namespace {
 void writeProblem(const QString& problem)
 {
     if (!problem.isEmpty())
-        qDebug().noquote() << problem;
-}
-
-QString unknownDevice(const char* operation, int device)
-{
-    return QStringLiteral("velk_shim_loader: %1: unknown device %2").arg(QLatin1String(operation)).arg(device);
-}
-
-QString noIndex(const char* operation, int device, const char* what, int index)
-{
-    return QStringLiteral("velk_shim_loader: %1: device %2 has no %3 %4")
-        .arg(QLatin1String(operation))
-        .arg(device)
-        .arg(QLatin1String(what))
-        .arg(index);
-}
-
-// Why the device cannot answer for this database entry, or empty when it can.
-QString entryProblem(const char* operation, int device, const velk_shim_device* d, int database, int index)
-{
-    if (!d)
-        return unknownDevice(operation, device);
-    if (!velk_shim_device::hasDatabase(database))
-        return noIndex(operation, device, "database", database);
-    if (!d->hasEntry(database, index))
-        return QStringLiteral("velk_shim_loader: %1: device %2 has no entry %3 in database %4")
-            .arg(QLatin1String(operation))
-            .arg(device)
-            .arg(index)
-            .arg(database);
-    return {};
+        qDebug().noquote() << QStringLiteral("velk_shim_loader: ") + problem;
 }
 
 // How the last command and registration write down their arguments.
@@ -77,24 +48,14 @@ velk_shim_client* velk_shim_client::instance()
     return client;
 }
 
-velk_dll_client_shim* velk_shim_loader::csiShim()
-{
-    return velk_shim_client::instance();
-}
-
 void velk_shim_client::setRoute(const char* operation, int device, int destination, int source)
 {
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
-        if (!d)
-            problem = unknownDevice(operation, device);
-        else if (!d->hasDestination(destination))
-            problem = noIndex(operation, device, "destination", destination);
-        else if (!d->hasSource(source))
-            problem = noIndex(operation, device, "source", source);
-        else {
+        problem = velk_shim_checks::route(operation, device, d, destination, source);
+        if (problem.isEmpty()) {
             d->setRoute(destination, source);
             m_delivery.post(velk_shim_change::router(device, destination, source));
         }
@@ -108,11 +69,8 @@ void velk_shim_client::setInfo(const char* operation, int device, int index, con
     {
         std::lock_guard<std::mutex> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
-        if (!d)
-            problem = unknownDevice(operation, device);
-        else if (!velk_shim_device::hasSlot(index))
-            problem = noIndex(operation, device, "information slot", index);
-        else {
+        problem = velk_shim_checks::slot(operation, device, d, "information slot", index);
+        if (problem.isEmpty()) {
             const std::string value = text ? text : "";
             d->setInfo(index, value);
             m_delivery.post(velk_shim_change::info(device, index, value));
@@ -127,11 +85,8 @@ void velk_shim_client::setGpi(const char* operation, int device, int index, bool
     {
         std::lock_guard<std::mutex> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
-        if (!d)
-            problem = unknownDevice(operation, device);
-        else if (!velk_shim_device::hasSlot(index))
-            problem = noIndex(operation, device, "GPI", index);
-        else {
+        problem = velk_shim_checks::slot(operation, device, d, "GPI", index);
+        if (problem.isEmpty()) {
             d->setGpi(index, state);
             m_delivery.post(velk_shim_change::gpi(device, index, state));
         }
@@ -145,7 +100,7 @@ bool velk_shim_client::setName(const char* operation, int device, int database, 
     {
         std::lock_guard<std::mutex> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
-        problem = entryProblem(operation, device, d, database, index);
+        problem = velk_shim_checks::entry(operation, device, d, database, index);
         if (problem.isEmpty()) {
             d->setName(database, index, name ? name : "");
             if (notify)
@@ -204,7 +159,7 @@ bool velk_shim_client::databaseName(int device, int index, int database, std::st
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const velk_shim_device* d = m_facility.device(device);
-        problem = entryProblem("databaseName", device, d, database, index);
+        problem = velk_shim_checks::entry("databaseName", device, d, database, index);
         if (problem.isEmpty())
             name = d->name(database, index);
     }
@@ -218,16 +173,7 @@ int velk_shim_client::databaseIndex(int device, int database, const char* name)
     int index = -1;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        const velk_shim_device* d = m_facility.device(device);
-        const std::string wanted = name ? name : "";
-        if (!d)
-            problem = unknownDevice("databaseIndex", device);
-        else if (!velk_shim_device::hasDatabase(database))
-            problem = noIndex("databaseIndex", device, "database", database);
-        else if ((index = d->indexOf(database, wanted)) < 0)
-            // One pass: the name is data and may hold place markers itself.
-            problem = QStringLiteral("velk_shim_loader: databaseIndex: device %1 has no name \"%2\" in database %3")
-                          .arg(QString::number(device), QString::fromLatin1(wanted.c_str()), QString::number(database));
+        problem = velk_shim_checks::nameIndex(device, m_facility.device(device), database, name, &index);
     }
     writeProblem(problem);
     return index;
@@ -239,13 +185,8 @@ bool velk_shim_client::reg(IccClientCallback* callback, int device, int first, i
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_facility.device(device))
-            problem = unknownDevice("reg", device);
-        else if (!callback)
-            problem = QStringLiteral("velk_shim_loader: reg: no callback for device %1").arg(device);
-        else if (first > last)
-            problem = QStringLiteral("velk_shim_loader: reg: device %1 range %2 to %3 is empty").arg(device).arg(first).arg(last);
-        else
+        problem = velk_shim_checks::registration(device, m_facility.device(device), callback != nullptr, first, last);
+        if (problem.isEmpty())
             m_delivery.reg(callback, device, first, last);
     }
     writeProblem(problem);
@@ -258,55 +199,34 @@ void velk_shim_client::unreg(IccClientCallback* callback, int device, int)
     m_delivery.unreg(callback, device);
 }
 
-void velk_shim_client::poll(PollKind kind, const char* operation, int device, int first, int last)
+void velk_shim_client::poll(velk_shim_change::Kind kind, const char* operation, int device, int first, int last)
 {
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const velk_shim_device* d = m_facility.device(device);
-        if (!d) {
-            problem = unknownDevice(operation, device);
-        } else {
-            const int size = kind == RouterPoll ? d->destinations() : int(velk_shim_device::slotCount);
-            const int from = std::max(first, 1);
-            const int to = std::min(last, size);
-            if (from > to) {
-                problem = QStringLiteral("velk_shim_loader: %1: device %2 has nothing in %3 to %4")
-                              .arg(QLatin1String(operation))
-                              .arg(device)
-                              .arg(first)
-                              .arg(last);
-            } else {
-                m_delivery.postRegistered(device, from, to, [&](int index) {
-                    switch (kind) {
-                    case RouterPoll:
-                        return velk_shim_change::router(device, index, d->route(index));
-                    case InfoPoll:
-                        return velk_shim_change::info(device, index, d->info(index));
-                    case GpiPoll:
-                        break;
-                    }
-                    return velk_shim_change::gpi(device, index, d->gpi(index));
-                });
-            }
-        }
+        int from = 0;
+        int to = 0;
+        problem = velk_shim_checks::pollRange(operation, device, d, kind == velk_shim_change::Router, first, last, &from, &to);
+        if (problem.isEmpty())
+            m_delivery.postRegistered(device, from, to, [&](int index) { return velk_shim_change::state(kind, device, *d, index); });
     }
     writeProblem(problem);
 }
 
 void velk_shim_client::routerPoll(int device, int first, int last, bool)
 {
-    poll(RouterPoll, "routerPoll", device, first, last);
+    poll(velk_shim_change::Router, "routerPoll", device, first, last);
 }
 
 void velk_shim_client::infoPoll(int device, int first, int last, bool)
 {
-    poll(InfoPoll, "infoPoll", device, first, last);
+    poll(velk_shim_change::Info, "infoPoll", device, first, last);
 }
 
 void velk_shim_client::gpiPoll(int device, int first, int last, bool)
 {
-    poll(GpiPoll, "gpiPoll", device, first, last);
+    poll(velk_shim_change::Gpi, "gpiPoll", device, first, last);
 }
 
 void velk_shim_client::reset()

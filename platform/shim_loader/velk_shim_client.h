@@ -54,8 +54,7 @@ public:
 private:
     velk_shim_client() = default;
 
-    enum PollKind { RouterPoll, InfoPoll, GpiPoll };
-    void poll(PollKind kind, const char* operation, int device, int first, int last);
+    void poll(velk_shim_change::Kind kind, const char* operation, int device, int first, int last);
     void record(std::string& slot, const std::string& line);
 
     std::mutex m_lock;  // the facility; taken before the delivery queue's lock

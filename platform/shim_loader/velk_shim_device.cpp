@@ -1,6 +1,7 @@
 #include "velk_shim_device.h"
 #include "velk_system.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -32,6 +33,20 @@ velk_shim_device::velk_shim_device(const QString& file)
         for (int index = 1; index <= size; ++index)
             m_names[database][size_t(index - 1)] = profileString(path, section.c_str(), std::to_string(index).c_str());
     }
+    startRoutes();
+}
+
+velk_shim_device::velk_shim_device(int sources, int destinations)
+    : m_info(slotCount)
+    , m_gpi(slotCount, false)
+{
+    m_names[0].resize(size_t(std::clamp(sources, 0, largestDatabase)));
+    m_names[1].resize(size_t(std::clamp(destinations, 0, largestDatabase)));
+    startRoutes();
+}
+
+void velk_shim_device::startRoutes()
+{
     m_routes.assign(size_t(destinations()), sources() > 0 ? 1 : 0);
 }
 

@@ -15,6 +15,9 @@ public:
     // Reads the sizes and names of the device file; every destination starts
     // on source 1 (0 when the router has no sources), texts empty, GPIs off.
     explicit velk_shim_device(const QString& file);
+    // A device of these sizes in the same starting state, names empty: the
+    // networked client's copy of a device that the facility service holds.
+    velk_shim_device(int sources, int destinations);
 
     int sources() const { return int(m_names[0].size()); }
     int destinations() const { return int(m_names[1].size()); }
@@ -40,6 +43,8 @@ public:
     int indexOf(int database, const std::string& name) const;
 
 private:
+    void startRoutes();
+
     std::vector<std::string> m_names[2];
     std::vector<int> m_routes;
     std::vector<std::string> m_info;

@@ -1,0 +1,104 @@
+#pragma once
+// The MQTT topics and payloads of the networked facility, shared by the
+// networked comms client and the facility service.
+//
+//   velk/state/facility                        retained, service: the service run and its devices
+//   velk/state/<device>/router/<destination>   retained, service: "<sequence> <source>"
+//   velk/state/<device>/info/<index>           retained, service: "<sequence> <text>"
+//   velk/state/<device>/gpi/<index>            retained, service: "<sequence> 0|1"
+//   velk/state/<device>/name/<database>/<index> retained, service: "<sequence> <notify 0|1> <name>"
+//   velk/command/<device>/...                  workstations, the same item topics:
+//                                              "<client> <number> <source | text | 0|1 | notify name>"
+//   velk/command/sync                          workstations: "<user> <token>"; the service
+//                                              answers on velk/sync/<user> once it has applied
+//                                              what came before
+//   velk/sync/<user>                           "<token>"
+//
+// Every message is QoS 1. The facility payload is "<start>\n" then one line
+// "<device> <sources> <destinations>" per device. A service run numbers its
+// changes upwards from its start (microseconds since 1970 when it started), so
+// a later run's numbers are above an earlier run's: a value numbered at or below
+// the start of the run a client follows is left over and is not the state.
+// Commands carry the sending client's name and its own running number, so the
+// service applies a command sent twice (after a reconnection) once.
+// Texts are the 8-bit strings of the comms client, carried as they are.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velk_shim_wire {
+
+enum Kind { Router, Info, Gpi, Name };
+
+// One index of one device, as its topic names it; `database` only for names.
+struct Item
+{
+    Kind kind = Router;
+    int device = 0;
+    int database = 0;
+    int index = 0;
+    bool operator<(const Item& other) const;
+};
+
+// What a state topic holds. `number`: source or GPI state; `text`: information
+// text or name; `notify`: a name change reported to the callbacks.
+struct Value
+{
+    uint64_t sequence = 0;
+    int number = 0;
+    std::string text;
+    bool notify = false;
+};
+
+struct Command
+{
+    Item item;
+    std::string client;
+    uint64_t number = 0;  // the client's own running number
+    int value = 0;        // source or GPI state
+    std::string text;     // information text or name
+    bool notify = false;  // name changes
+};
+
+struct Device
+{
+    int device = 0;
+    int sources = 0;
+    int destinations = 0;
+};
+
+struct Facility
+{
+    uint64_t start = 0;
+    std::vector<Device> devices;
+};
+
+extern const char* const stateFilter;    // velk/state/#
+extern const char* const commandFilter;  // velk/command/#
+extern const char* const facilityTopic;  // velk/state/facility
+extern const char* const syncRequestTopic;  // velk/command/sync
+
+std::string stateTopic(const Item& item);
+std::string commandTopic(const Item& item);
+std::string syncTopic(const std::string& user);
+// False for topics that name no item (the facility, sync) or name one badly.
+bool parseStateTopic(const std::string& topic, Item* item);
+bool parseCommandTopic(const std::string& topic, Item* item);
+
+std::string valuePayload(Kind kind, const Value& value);
+bool parseValue(Kind kind, const std::string& payload, Value* value);
+
+std::string commandPayload(const Command& command);
+// Reads the payload of a command for `item` into *command.
+bool parseCommand(const Item& item, const std::string& payload, Command* command);
+
+std::string facilityPayload(const Facility& facility);
+bool parseFacility(const std::string& payload, Facility* facility);
+
+std::string syncRequestPayload(const std::string& user, const std::string& token);
+bool parseSyncRequest(const std::string& payload, std::string* user, std::string* token);
+
+// A name that may stand in a topic level or a payload field: letters, digits, '-', '_', '.', ':'.
+bool isPlainName(const std::string& name);
+}
