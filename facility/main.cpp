@@ -1,0 +1,82 @@
+// velk-facility: the facility service of a networked facility. Holds the
+// device state read from the facility's device files, applies the commands
+// that panel hosts send through the broker and publishes every change.
+//
+//   velk-facility [--broker HOST:PORT] [--login FILE]
+//
+// The broker and the login file default to VELK_BROKER and VELK_BROKER_LOGIN;
+// the login must be the service's ("facility"). Runs until SIGTERM or SIGINT.
+
+#include "velk_facility_service.h"
+#include "velk_shim_broker.h"
+#include "velk_system.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "velk-facility: %s\n", message.toLocal8Bit().constData());
+    return 1;
+}
+
+const char* const usage = "usage: velk-facility [--broker HOST:PORT] [--login FILE]";
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString address = qEnvironmentVariable("VELK_BROKER");
+    QString login = qEnvironmentVariable("VELK_BROKER_LOGIN");
+    const QStringList arguments = app.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if ((argument == QLatin1String("--broker") || argument == QLatin1String("--login")) && i + 1 < arguments.size())
+            (argument == QLatin1String("--broker") ? address : login) = arguments[++i];
+        else if (argument == QLatin1String("--help")) {
+            std::printf("%s\n", usage);
+            return 0;
+        } else
+            return fail(QStringLiteral("unknown argument %1\n%2").arg(argument, QLatin1String(usage)));
+    }
+    if (qEnvironmentVariableIsEmpty("CC_ROOT") || qEnvironmentVariableIsEmpty("CC_SYSTEM")) {
+        qputenv("CC_ROOT", VELK_DEMO_ROOT);
+        qputenv("CC_SYSTEM", "facility");
+    }
+
+    velk_shim_broker broker;
+    QString problem = velk_shim_broker::readAddress(address.isEmpty() ? QStringLiteral("127.0.0.1") : address, &broker);
+    if (problem.isEmpty())
+        problem = login.isEmpty() ? QStringLiteral("no login file (--login or VELK_BROKER_LOGIN)")
+                                  : velk_shim_broker::readLogin(login, &broker);
+    if (!problem.isEmpty())
+        return fail(problem);
+    if (broker.user != velk_facility_service::login)
+        return fail(QStringLiteral("the login file %1 is %2's; the service logs in as %3")
+                        .arg(login, QString::fromStdString(broker.user), QLatin1String(velk_facility_service::login)));
+
+    // The signals are taken here, not by a handler: the main thread only waits.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGTERM);
+    sigaddset(&stopping, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+
+    velk_facility_service service(broker);
+    // Drivers that run inside the service are added here, before it starts:
+    //     service.state().addDriver(&driver);
+    if (!service.start(&problem))
+        return fail(QStringLiteral("cannot reach the broker at %1: %2").arg(broker.address(), problem));
+
+    const timespec tick{0, 200 * 1000 * 1000};
+    while (!service.refused()) {
+        if (sigtimedwait(&stopping, nullptr, &tick) > 0)
+            break;
+    }
+    service.stop();
+    return service.refused() ? 1 : 0;
+}

@@ -1,0 +1,236 @@
+#include "velk_facility_state.h"
+#include "velk_shim_checks.h"
+#include "velk_shim_facility.h"
+#include "velk_system.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
+
+using namespace velk_shim_wire;
+
+namespace {
+void writeProblem(const QString& problem)
+{
+    if (!problem.isEmpty())
+        qDebug().noquote() << QStringLiteral("velk-facility: ") + problem;
+}
+
+const char* commandName(Kind kind)
+{
+    switch (kind) {
+    case Router:
+        return "routerCrosspoint";
+    case Info:
+        return "infoWrite";
+    case Gpi:
+        return "gpiSwitch";
+    case Name:
+        break;
+    }
+    return "databaseModify";
+}
+}  // namespace
+
+velk_facility_state::velk_facility_state(uint64_t start, publisher publish)
+    : m_start(start)
+    , m_publish(std::move(publish))
+    , m_sequence(start)
+{
+    const QDir folder(velk_systemRoot() + QStringLiteral("/config/system"));
+    const QRegularExpression deviceFile(QStringLiteral("^dev_(\\d{3,})\\.ini$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch match = deviceFile.match(name);
+        const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+        // The file the embedded client would read for the number, and no other.
+        if (number < 1 || QFileInfo(velk_shim_facility::deviceFile(number)).fileName() != name)
+            continue;
+        m_devices.emplace(number, std::make_unique<velk_shim_device>(folder.filePath(name)));
+    }
+    // The names are state like any other: every client reads them from the broker.
+    for (const auto& [number, d] : m_devices) {
+        for (int database = 0; database < 2; ++database) {
+            const int size = database == 0 ? d->sources() : d->destinations();
+            for (int index = 1; index <= size; ++index) {
+                Value value;
+                value.sequence = ++m_sequence;
+                value.text = d->name(database, index);
+                record({Name, number, database, index}, value);
+            }
+        }
+    }
+}
+
+void velk_facility_state::addDriver(velk_facility_driver* driver)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_drivers.push_back(driver);
+    for (int number : driver->devices()) {
+        if (number >= 1 && !m_devices.count(number))
+            m_devices.emplace(number, std::make_unique<velk_shim_device>(0, 0));
+    }
+}
+
+void velk_facility_state::startDrivers()
+{
+    for (velk_facility_driver* driver : m_drivers)
+        driver->start(this);
+}
+
+void velk_facility_state::stopDrivers()
+{
+    for (velk_facility_driver* driver : m_drivers)
+        driver->stop();
+}
+
+std::vector<int> velk_facility_state::devices() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<int> numbers;
+    for (const auto& entry : m_devices)
+        numbers.push_back(entry.first);
+    return numbers;
+}
+
+std::vector<velk_facility_driver*> velk_facility_state::driversOf(int device) const
+{
+    std::vector<velk_facility_driver*> found;
+    for (velk_facility_driver* driver : m_drivers) {
+        const std::vector<int> served = driver->devices();
+        if (std::find(served.begin(), served.end(), device) != served.end())
+            found.push_back(driver);
+    }
+    return found;
+}
+
+void velk_facility_state::record(const Item& item, const Value& value)
+{
+    published& entry = m_published[item];
+    entry.sequence = value.sequence;
+    entry.topic = stateTopic(item);
+    entry.payload = valuePayload(item.kind, value);
+}
+
+QString velk_facility_state::change(const char* operation, const Item& item, int number, const std::string& text,
+                                    bool notify, velk_shim_change* made)
+{
+    const auto found = m_devices.find(item.device);
+    velk_shim_device* d = found == m_devices.end() ? nullptr : found->second.get();
+    QString problem;
+    switch (item.kind) {
+    case Router:
+        problem = velk_shim_checks::route(operation, item.device, d, item.index, number);
+        break;
+    case Info:
+        problem = velk_shim_checks::slot(operation, item.device, d, "information slot", item.index);
+        break;
+    case Gpi:
+        problem = velk_shim_checks::slot(operation, item.device, d, "GPI", item.index);
+        break;
+    case Name:
+        problem = velk_shim_checks::entry(operation, item.device, d, item.database, item.index);
+        break;
+    }
+    if (!problem.isEmpty())
+        return problem;
+
+    Value value;
+    value.sequence = ++m_sequence;
+    switch (item.kind) {
+    case Router:
+        d->setRoute(item.index, number);
+        value.number = number;
+        *made = velk_shim_change::router(item.device, item.index, number);
+        break;
+    case Info:
+        d->setInfo(item.index, text);
+        value.text = text;
+        *made = velk_shim_change::info(item.device, item.index, text);
+        break;
+    case Gpi:
+        d->setGpi(item.index, number != 0);
+        value.number = number != 0 ? 1 : 0;
+        *made = velk_shim_change::gpi(item.device, item.index, number != 0);
+        break;
+    case Name:
+        d->setName(item.database, item.index, text);
+        value.text = text;
+        value.notify = notify;
+        *made = velk_shim_change::database(item.device, item.database, item.index);
+        break;
+    }
+    record(item, value);
+    m_publish(stateTopic(item), valuePayload(item.kind, value));
+    return {};
+}
+
+QString velk_facility_state::apply(const Command& command)
+{
+    const std::vector<velk_facility_driver*> drivers = driversOf(command.item.device);
+    for (velk_facility_driver* driver : drivers) {
+        if (driver->command(command))
+            return {};
+    }
+    velk_shim_change made;
+    QString problem;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        problem = change(commandName(command.item.kind), command.item, command.value, command.text, command.notify, &made);
+    }
+    if (!problem.isEmpty())
+        return problem;
+    for (velk_facility_driver* driver : drivers)
+        driver->changed(made);
+    return {};
+}
+
+size_t velk_facility_state::publishAll()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Facility facility;
+    facility.start = m_start;
+    for (const auto& [number, d] : m_devices)
+        facility.devices.push_back({number, d->sources(), d->destinations()});
+    // The description first: a client that follows the run sees its values after it.
+    m_publish(facilityTopic, facilityPayload(facility));
+    std::vector<const published*> values;
+    for (const auto& entry : m_published)
+        values.push_back(&entry.second);
+    std::sort(values.begin(), values.end(), [](const published* a, const published* b) { return a->sequence < b->sequence; });
+    for (const published* p : values)
+        m_publish(p->topic, p->payload);
+    return values.size();
+}
+
+void velk_facility_state::report(const char* operation, const Item& item, int number, const std::string& text,
+                                 bool notify)
+{
+    velk_shim_change made;
+    QString problem;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        problem = change(operation, item, number, text, notify, &made);
+    }
+    writeProblem(problem);
+}
+
+void velk_facility_state::reportRouter(int device, int destination, int source)
+{
+    report("reportRouter", {Router, device, 0, destination}, source, {}, false);
+}
+
+void velk_facility_state::reportInfo(int device, int index, const std::string& text)
+{
+    report("reportInfo", {Info, device, 0, index}, 0, text, false);
+}
+
+void velk_facility_state::reportGpi(int device, int index, bool state)
+{
+    report("reportGpi", {Gpi, device, 0, index}, state ? 1 : 0, {}, false);
+}
+
+void velk_facility_state::reportName(int device, int database, int index, const std::string& name, bool notify)
+{
+    report("reportName", {Name, device, database, index}, 0, name, notify);
+}
