@@ -1,0 +1,106 @@
+#include "facilityFixture.h"
+
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <thread>
+
+void NetworkedFacility::SetUp()
+{
+    m_dir = qEnvironmentVariable("VELK_FACILITY_BROKER_DIR");
+    ASSERT_FALSE(m_dir.isEmpty()) << "VELK_FACILITY_BROKER_DIR names no broker";
+    m_port = broker({"port", m_dir}).trimmed().toInt();
+    ASSERT_GT(m_port, 0);
+    startService();
+}
+
+void NetworkedFacility::TearDown()
+{
+    stopService();
+}
+
+velk_shim_broker NetworkedFacility::login(const char* user) const
+{
+    velk_shim_broker settings;
+    settings.host = "127.0.0.1";
+    settings.port = m_port;
+    const QString problem = velk_shim_broker::readLogin(m_dir + "/logins/" + user + ".login", &settings);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    return settings;
+}
+
+std::unique_ptr<velk_shim_network> NetworkedFacility::client(const char* user)
+{
+    auto made = std::make_unique<velk_shim_network>(login(user));
+    EXPECT_TRUE(made->waitSynchronised(20000)) << user << " got no state";
+    // The service answers after it published its state: the client then follows its run.
+    EXPECT_TRUE(made->flush(20000)) << user << " got no answer from the service";
+    return made;
+}
+
+void NetworkedFacility::startService()
+{
+    m_service = std::make_unique<QProcess>();
+    m_service->setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELK_BROKER", QStringLiteral("127.0.0.1:%1").arg(m_port));
+    environment.insert("VELK_BROKER_LOGIN", m_dir + "/logins/facility.login");
+    m_service->setProcessEnvironment(environment);
+    m_serviceOutput.clear();
+    m_service->start(QStringLiteral(VELK_FACILITY_EXE), {});
+    ASSERT_TRUE(m_service->waitForStarted(10000));
+    ASSERT_TRUE(eventually([&] { return serviceOutput().contains("velk-facility: connected to the broker"); }))
+        << serviceOutput().toStdString();
+}
+
+void NetworkedFacility::stopService()
+{
+    if (!m_service)
+        return;
+    m_service->terminate();
+    if (!m_service->waitForFinished(10000)) {
+        m_service->kill();
+        m_service->waitForFinished(10000);
+    }
+    serviceOutput();
+    m_service.reset();
+}
+
+QString NetworkedFacility::serviceOutput()
+{
+    if (m_service) {
+        m_service->waitForReadyRead(0);
+        m_serviceOutput += QString::fromLocal8Bit(m_service->readAll());
+    }
+    return m_serviceOutput;
+}
+
+void NetworkedFacility::killBroker()
+{
+    broker({"kill", m_dir});
+}
+
+void NetworkedFacility::startBroker()
+{
+    broker({"start", m_dir});
+}
+
+bool NetworkedFacility::eventually(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+QString NetworkedFacility::broker(const QStringList& arguments)
+{
+    QProcess script;
+    script.start(qEnvironmentVariable("VELK_FACILITY_BROKER_SCRIPT"), arguments);
+    EXPECT_TRUE(script.waitForFinished(30000));
+    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    return QString::fromLocal8Bit(script.readAllStandardOutput());
+}

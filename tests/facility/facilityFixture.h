@@ -1,0 +1,44 @@
+#pragma once
+// A networked facility for one test: the run's private broker, a facility
+// service started for the test, and clients that log in as workstations.
+
+#include "velk_shim_broker.h"
+#include "velk_shim_network.h"
+
+#include <QProcess>
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+class NetworkedFacility : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The broker's address and the login of `user` (facility, ws1, ws2).
+    velk_shim_broker login(const char* user) const;
+    // A client logged in as `user`, holding the state of this test's service.
+    std::unique_ptr<velk_shim_network> client(const char* user);
+
+    void startService();
+    void stopService();
+    // What the service wrote so far.
+    QString serviceOutput();
+
+    // The broker ends at once, as in a crash; started again on its port.
+    void killBroker();
+    void startBroker();
+
+    // Waits for the condition, up to `ms` milliseconds.
+    static bool eventually(const std::function<bool()>& condition, int ms = 20000);
+
+private:
+    QString broker(const QStringList& arguments);
+
+    QString m_dir;
+    int m_port = 0;
+    std::unique_ptr<QProcess> m_service;
+    QString m_serviceOutput;
+};

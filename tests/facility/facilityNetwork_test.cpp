@@ -1,0 +1,365 @@
+// The networked facility end to end: a private broker, the facility service
+// and clients logged in as workstations.
+#include "facilityFixture.h"
+#include "shimRecorder.h"
+#include "velk_debugCapture.h"
+#include "velk_shim_mqtt.h"
+#include "velk_shim_simulation.h"
+#include "velk_shim_wire.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+struct CommandCase
+{
+    const char* name;
+    std::function<void(velk_dll_client_shim*)> act;
+    QStringList expected;
+};
+
+TEST_F(NetworkedFacility, ACommandFromOneWorkstationReachesTheOthersCallback)
+{
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 10, 1, 16, 0));
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 8, 1));
+    const std::vector<CommandCase> cases = {
+        {"crosspoint", [](velk_dll_client_shim* s) { s->routerCrosspoint(10, 5, 3, "take", false); }, {"router 10 3 5"}},
+        {"the same take again", [](velk_dll_client_shim* s) { s->routerCrosspoint(10, 5, 3, "", false); }, {"router 10 3 5"}},
+        {"information write", [](velk_dll_client_shim* s) { s->infoWrite(20, 2, "ON AIR", false); }, {"info 20 2 ON AIR"}},
+        {"empty information text", [](velk_dll_client_shim* s) { s->infoWrite(20, 2, "", false); }, {"info 20 2 "}},
+        {"GPI switch", [](velk_dll_client_shim* s) { s->gpiSwitch(20, 7, true, false); }, {"gpi 20 7 1"}},
+        {"rename, reported", [](velk_dll_client_shim* s) { s->databaseModify(10, 8, 0, "GFX 1", false, true); },
+         {"database 10 8 0"}},
+        {"rename, quietly", [](velk_dll_client_shim* s) { s->databaseModify(10, 1, 1, "MON A", false, false); }, {}},
+        {"outside the registration", [](velk_dll_client_shim* s) { s->infoWrite(20, 9, "x", false); }, {}},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act(sender.get());
+        ASSERT_TRUE(sender->flush());
+        ASSERT_TRUE(watcher->flush());
+        EXPECT_EQ(recorder.events(), c.expected);
+        recorder.clear();
+    }
+    // On the watcher's own comms thread.
+    ASSERT_EQ(recorder.threads().size(), 1u);
+    EXPECT_NE(*recorder.threads().begin(), std::this_thread::get_id());
+
+    std::string name;
+    EXPECT_TRUE(watcher->databaseName(10, 8, 0, name));
+    EXPECT_EQ(name, "GFX 1");
+    EXPECT_EQ(watcher->databaseIndex(10, 1, "MON A"), 1);
+
+    // A workstation that comes later reads it all from the retained state.
+    auto later = client("ws1");
+    shimRecorder polled;
+    ASSERT_TRUE(later->reg(&polled, 10, 1, 4, 0));
+    ASSERT_TRUE(later->reg(&polled, 20, 1, 8, 0));
+    later->routerPoll(10, 2, 4, false);
+    later->infoPoll(20, 1, 2, false);
+    later->gpiPoll(20, 6, 7, false);
+    ASSERT_TRUE(later->flush());
+    EXPECT_EQ(polled.events(), QStringList({"router 10 2 1", "router 10 3 5", "router 10 4 1", "info 20 1 ", "info 20 2 ",
+                                            "gpi 20 6 0", "gpi 20 7 1"}));
+    EXPECT_TRUE(later->databaseName(10, 8, 0, name));
+    EXPECT_EQ(name, "GFX 1");
+    later->unreg(&polled, 0, 0);
+    watcher->unreg(&recorder, 0, 0);
+}
+
+// What a caller sees of one backend: the callbacks' calls and the debug lines.
+struct seen
+{
+    std::string events;
+    std::string lines;
+};
+
+// `settle` returns once the facility has applied what was commanded so far:
+// over the broker a poll answers from the state the client has received.
+using settled = std::function<void()>;
+
+seen run(velk_dll_client_shim* shim, const settled& settle,
+         const std::function<void(velk_dll_client_shim*, const settled&)>& act)
+{
+    shimRecorder recorder;
+    seen result;
+    {
+        velk_debugCapture capture;
+        shim->reg(&recorder, 10, 1, 16, 0);
+        shim->reg(&recorder, 20, 1, 4096, 0);
+        act(shim, settle);
+        settle();
+        result.lines = capture.lines().join('\n').toStdString();
+    }
+    result.events = recorder.events().join('\n').toStdString();
+    shim->unreg(&recorder, 0, 0);
+    return result;
+}
+
+struct AlikeCase
+{
+    const char* name;
+    std::function<void(velk_dll_client_shim*, const settled&)> act;
+};
+
+TEST_F(NetworkedFacility, BothBackendsAnswerAlike)
+{
+    const std::vector<AlikeCase> cases = {
+        {"takes and polls",
+         [](velk_dll_client_shim* s, const settled& settle) {
+             s->routerCrosspoint(10, 4, 2, "", false);
+             s->gpiSwitch(20, 4096, true, false);
+             s->infoWrite(20, 1, "text", false);
+             settle();
+             s->routerPoll(10, 1, 3, false);
+             s->gpiPoll(20, 4095, 5000, false);
+             s->infoPoll(20, 1, 1, false);
+         }},
+        {"refused commands",
+         [](velk_dll_client_shim* s, const settled&) {
+             s->routerCrosspoint(99, 1, 1, "", false);
+             s->routerCrosspoint(10, 17, 1, "", false);
+             s->routerCrosspoint(10, 1, 0, "", false);
+             s->infoWrite(20, 4097, "x", false);
+             s->gpiSwitch(20, 0, true, false);
+             s->databaseModify(10, 17, 0, "X", false, true);
+             s->databaseModify(10, 1, 2, "X", false, true);
+         }},
+        {"names",
+         [](velk_dll_client_shim* s, const settled& settle) {
+             s->databaseModify(10, 3, 0, "CAM C", false, true);
+             s->databaseModify(10, 4, 1, "MON D", false, false);
+             settle();
+             std::string name;
+             s->databaseName(10, 3, 0, name);
+             s->infoWrite(20, 1, name.c_str(), false);
+             s->infoWrite(20, 2, std::to_string(s->databaseIndex(10, 1, "MON D")).c_str(), false);
+         }},
+        {"refused lookups and polls",
+         [](velk_dll_client_shim* s, const settled&) {
+             std::string name;
+             s->databaseName(20, 5, 1, name);
+             s->databaseName(99, 1, 0, name);
+             s->databaseIndex(10, 0, "NO SUCH %1");
+             s->routerPoll(10, 17, 20, false);
+             s->infoPoll(10, 3, 2, false);
+             s->routerPoll(99, 1, 16, false);
+             shimRecorder stray;
+             s->reg(&stray, 99, 1, 10, 0);
+             s->reg(&stray, 10, 5, 1, 0);
+             s->reg(nullptr, 10, 1, 2, 0);
+         }},
+    };
+    for (const AlikeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        velk_shim_simulation::reset();
+        const seen embedded = run(velk_shim_loader::csiShim(), [] { velk_shim_simulation::flush(); }, c.act);
+        // A new service starts where the embedded simulation does.
+        stopService();
+        startService();
+        auto networked = client("ws1");
+        const seen overBroker = run(networked.get(), [&] { ASSERT_TRUE(networked->flush()); }, c.act);
+        EXPECT_EQ(overBroker.events, embedded.events);
+        EXPECT_EQ(overBroker.lines, embedded.lines);
+    }
+    velk_shim_simulation::reset();
+}
+
+TEST_F(NetworkedFacility, TenThousandChangesArriveInOrder)
+{
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 4, 0));
+    const int changes = 10000;
+    for (int n = 0; n < changes; ++n)
+        sender->infoWrite(20, 1 + n % 4, std::to_string(n).c_str(), false);
+    ASSERT_TRUE(sender->flush(60000));
+    ASSERT_TRUE(watcher->flush(60000));
+    const QStringList events = recorder.events();
+    ASSERT_EQ(events.size(), changes);
+    for (int n = 0; n < changes; ++n)
+        ASSERT_EQ(events[n], QStringLiteral("info 20 %1 %2").arg(1 + n % 4).arg(n));
+    watcher->unreg(&recorder, 0, 0);
+}
+
+// Takes crosspoints on router 10 from its own thread while it lives, each
+// destination's sources counting upwards.
+class takes
+{
+public:
+    explicit takes(velk_dll_client_shim* shim)
+        : m_thread([this, shim] {
+            for (int n = 0; !m_stop; ++n) {
+                shim->routerCrosspoint(10, 1 + (n / 16) % 16, 1 + n % 16, "", false);
+                ++m_sent;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        })
+    {
+    }
+    ~takes() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int sent() const { return m_sent; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sent{0};
+    std::thread m_thread;
+};
+
+QStringList routes(velk_shim_network* shim)
+{
+    shimRecorder recorder;
+    shim->reg(&recorder, 10, 1, 16, 0);
+    shim->routerPoll(10, 1, 16, false);
+    EXPECT_TRUE(shim->flush(30000));
+    shim->unreg(&recorder, 0, 0);
+    return recorder.events();
+}
+
+TEST_F(NetworkedFacility, BrokerRestartUnderLoadLosesNothing)
+{
+    velk_debugCapture capture;
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 10, 1, 16, 0));
+    {
+        takes load(sender.get());
+        ASSERT_TRUE(eventually([&] { return recorder.events().size() >= 200; }));
+        killBroker();
+        ASSERT_TRUE(eventually([&] { return capture.count(QStringLiteral("velk_shim_loader: lost the broker at 127.0.0.1:%1; reconnecting").arg(login("ws1").port)) == 2; }));
+        const int sentWhileDown = load.sent();
+        startBroker();
+        ASSERT_TRUE(eventually([&] { return load.sent() > sentWhileDown + 200 && recorder.events().size() > 400; }, 60000));
+    }
+    ASSERT_TRUE(sender->flush(30000));
+    ASSERT_TRUE(watcher->flush(30000));
+
+    // Each client holds the service's state: what a newcomer reads from the broker.
+    auto newcomer = client("ws1");
+    const QStringList state = routes(newcomer.get());
+    ASSERT_EQ(state.size(), 16);
+    EXPECT_EQ(routes(watcher.get()), state);
+    EXPECT_EQ(routes(sender.get()), state);
+
+    // Every destination's revertives came in the order of the takes, each at most once.
+    std::map<int, std::vector<int>> sources;
+    for (const QString& event : recorder.events()) {
+        const QStringList fields = event.split(' ');
+        sources[fields[2].toInt()].push_back(fields[3].toInt());
+    }
+    for (const auto& [destination, seen] : sources) {
+        SCOPED_TRACE(destination);
+        // Sources count upwards per destination, wrapping from 16 to 1.
+        int wraps = 0;
+        for (size_t i = 1; i < seen.size(); ++i) {
+            if (seen[i] < seen[i - 1])
+                ++wraps;
+        }
+        EXPECT_LE(wraps, 1 + int(seen.size()) / 16);
+        EXPECT_EQ(QStringLiteral("router 10 %1 %2").arg(destination).arg(seen.back()), state[destination - 1]);
+    }
+    const QString back = QStringLiteral("velk_shim_loader: reconnected to the broker at 127.0.0.1:%1;").arg(login("ws1").port);
+    int reconnected = 0;
+    for (const QString& line : capture.lines())
+        reconnected += line.startsWith(back) ? 1 : 0;
+    EXPECT_EQ(reconnected, 2);
+    EXPECT_TRUE(serviceOutput().contains("velk-facility: reconnected to the broker")) << serviceOutput().toStdString();
+    watcher->unreg(&recorder, 0, 0);
+}
+
+TEST_F(NetworkedFacility, AWrongPasswordIsRefused)
+{
+    velk_shim_broker wrong = login("ws1");
+    wrong.password += "x";
+    velk_debugCapture capture;
+    velk_shim_network refused(wrong);
+    EXPECT_FALSE(refused.waitSynchronised(20000));
+    EXPECT_TRUE(capture.lines().contains(
+        QStringLiteral("velk_shim_loader: the broker at 127.0.0.1:%1 refused the login of ws1: Connection Refused: not authorised.")
+            .arg(wrong.port)))
+        << capture.lines().join('\n').toStdString();
+
+    velk_shim_broker unknown = wrong;
+    unknown.user = "intruder";
+    velk_shim_network stranger(unknown);
+    EXPECT_FALSE(stranger.waitSynchronised(20000));
+}
+
+TEST_F(NetworkedFacility, AWorkstationCannotPublishState)
+{
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 10, 1, 16, 0));
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 4, 0));
+
+    // A panel's own session, trying to fake a router's and a driver's state.
+    velk_shim_mqtt faker(login("ws1"), "velk-faker", true, {});
+    QString problem;
+    ASSERT_TRUE(faker.start(&problem)) << problem.toStdString();
+    const uint64_t later = std::numeric_limits<uint64_t>::max() / 2;
+    velk_shim_wire::Value fake;
+    fake.sequence = later;
+    fake.number = 9;
+    ASSERT_TRUE(faker.publish(velk_shim_wire::stateTopic({velk_shim_wire::Router, 10, 0, 1}),
+                              velk_shim_wire::valuePayload(velk_shim_wire::Router, fake), true));
+    fake.text = "FAKE";
+    ASSERT_TRUE(faker.publish(velk_shim_wire::stateTopic({velk_shim_wire::Info, 20, 0, 1}),
+                              velk_shim_wire::valuePayload(velk_shim_wire::Info, fake), true));
+    velk_shim_wire::Facility none;
+    none.start = later;
+    ASSERT_TRUE(faker.publish(velk_shim_wire::facilityTopic, velk_shim_wire::facilityPayload(none), true));
+    // A command after them: once it has come round, so would the fakes have.
+    ASSERT_TRUE(faker.publish(velk_shim_wire::commandTopic({velk_shim_wire::Router, 10, 0, 2}), "velk-faker 1 3", false));
+    ASSERT_TRUE(eventually([&] { return recorder.events().contains("router 10 2 3"); }));
+    faker.stop();
+    ASSERT_TRUE(watcher->flush());
+    EXPECT_EQ(recorder.events(), QStringList({"router 10 2 3"}));
+
+    auto newcomer = client("ws1");
+    const QStringList state = routes(newcomer.get());
+    ASSERT_EQ(state.size(), 16);
+    EXPECT_EQ(state[0], "router 10 1 1");
+    EXPECT_EQ(state[1], "router 10 2 3");
+    watcher->unreg(&recorder, 0, 0);
+}
+
+// Unregisters itself from inside its first call.
+class leavingCallback : public shimRecorder
+{
+public:
+    explicit leavingCallback(velk_dll_client_shim* shim) : m_shim(shim) {}
+    void cccRtrRevertive(int device, int index, int source) override
+    {
+        shimRecorder::cccRtrRevertive(device, index, source);
+        m_shim->unreg(this, 0, 0);
+    }
+
+private:
+    velk_dll_client_shim* m_shim;
+};
+
+TEST_F(NetworkedFacility, UnregFromInsideACallbackEndsItsCalls)
+{
+    auto shim = client("ws1");
+    leavingCallback leaving(shim.get());
+    ASSERT_TRUE(shim->reg(&leaving, 10, 1, 16, 0));
+    for (int destination = 1; destination <= 4; ++destination)
+        shim->routerCrosspoint(10, 2, destination, "", false);
+    ASSERT_TRUE(shim->flush());
+    EXPECT_EQ(leaving.events(), QStringList({"router 10 1 2"}));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The facility service's device state without a broker: what each command
+// publishes, what is refused, what a reconnection publishes again, and the
+// drivers' place in it.
+#include "velk_debugCapture.h"
+#include "velk_facility_state.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace velk_shim_wire;
+
+const uint64_t start = 1000000;
+
+// Every message the state hands to the broker, as "topic payload".
+struct publications
+{
+    QStringList messages;
+    velk_facility_state::publisher publisher()
+    {
+        return [this](const std::string& topic, const std::string& payload) {
+            messages.append(QString::fromStdString(topic + ' ' + payload));
+        };
+    }
+    QStringList take()
+    {
+        QStringList taken = messages;
+        messages.clear();
+        return taken;
+    }
+};
+
+Command command(Kind kind, int device, int index, int value, const std::string& text = {}, int database = 0,
+                bool notify = false)
+{
+    Command c;
+    c.item = {kind, device, database, index};
+    c.client = "ws1-test";
+    c.number = 1;
+    c.value = value;
+    c.text = text;
+    c.notify = notify;
+    return c;
+}
+
+// The demo facility's 40 names come first: start+1 to start+40.
+const uint64_t firstChange = start + 41;
+
+TEST(FacilityState, CommandsAreAppliedNumberedAndPublished)
+{
+    publications out;
+    velk_facility_state state(start, out.publisher());
+    EXPECT_EQ(state.devices(), std::vector<int>({10, 20}));
+    EXPECT_EQ(out.take(), QStringList());  // nothing before the broker is there
+
+    struct Case
+    {
+        const char* name;
+        Command given;
+        QString published;
+    };
+    const std::vector<Case> cases = {
+        {"crosspoint", command(Router, 10, 3, 5), "velk/state/10/router/3 %1 5"},
+        {"the same take again", command(Router, 10, 3, 5), "velk/state/10/router/3 %1 5"},
+        {"information text", command(Info, 20, 4096, 0, "ON AIR, 1"), "velk/state/20/info/4096 %1 ON AIR, 1"},
+        {"empty text", command(Info, 20, 1, 0, ""), "velk/state/20/info/1 %1 "},
+        {"GPI", command(Gpi, 20, 2, 1), "velk/state/20/gpi/2 %1 1"},
+        {"rename, reported", command(Name, 10, 8, 0, "GFX 1", 0, true), "velk/state/10/name/0/8 %1 1 GFX 1"},
+        {"rename, quietly", command(Name, 10, 1, 0, "MON A", 1, false), "velk/state/10/name/1/1 %1 0 MON A"},
+    };
+    uint64_t sequence = firstChange;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(state.apply(c.given), QString());
+        EXPECT_EQ(out.take(), QStringList({c.published.arg(sequence++)}));
+    }
+}
+
+TEST(FacilityState, RefusedCommandsChangeNothing)
+{
+    publications out;
+    velk_facility_state state(start, out.publisher());
+    struct Case
+    {
+        const char* name;
+        Command given;
+        QString problem;
+    };
+    const std::vector<Case> cases = {
+        {"unknown device", command(Router, 99, 1, 1), "routerCrosspoint: unknown device 99"},
+        {"missing destination", command(Router, 10, 17, 1), "routerCrosspoint: device 10 has no destination 17"},
+        {"missing source", command(Router, 10, 1, 0), "routerCrosspoint: device 10 has no source 0"},
+        {"slot above the last", command(Info, 20, 4097, 0, "x"), "infoWrite: device 20 has no information slot 4097"},
+        {"GPI 0", command(Gpi, 20, 0, 1), "gpiSwitch: device 20 has no GPI 0"},
+        {"entry outside the database", command(Name, 20, 5, 0, "X", 1), "databaseModify: device 20 has no entry 5 in database 1"},
+        {"database 2", command(Name, 10, 1, 0, "X", 2), "databaseModify: device 10 has no database 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(state.apply(c.given), c.problem);
+        EXPECT_EQ(out.take(), QStringList());
+    }
+    // Nothing changed: a reconnection publishes only the names.
+    EXPECT_EQ(state.publishAll(), 40u);
+}
+
+TEST(FacilityState, PublishAllGivesTheDescriptionThenEveryValueInOrder)
+{
+    publications out;
+    velk_facility_state state(start, out.publisher());
+    state.apply(command(Info, 20, 9, 0, "first"));
+    state.apply(command(Router, 10, 1, 7));
+    state.apply(command(Info, 20, 9, 0, "second"));
+    out.take();
+
+    EXPECT_EQ(state.publishAll(), 42u);
+    const QStringList all = out.take();
+    ASSERT_EQ(all.size(), 43);
+    EXPECT_EQ(all[0], QStringLiteral("velk/state/facility %1\n10 16 16\n20 4 4\n").arg(start));
+    EXPECT_EQ(all[1], QStringLiteral("velk/state/10/name/0/1 %1 0 CAM 1").arg(start + 1));
+    EXPECT_EQ(all[40], QStringLiteral("velk/state/20/name/1/4 %1 0 TALLY CAM 2").arg(start + 40));
+    // Only the last value of an index, numbered as it was when it changed.
+    EXPECT_EQ(all[41], QStringLiteral("velk/state/10/router/1 %1 7").arg(firstChange + 1));
+    EXPECT_EQ(all[42], QStringLiteral("velk/state/20/info/9 %1 second").arg(firstChange + 2));
+}
+
+// Serves device 998 (no device file) and takes over its information writes;
+// watches device 20.
+class testDriver : public velk_facility_driver
+{
+public:
+    std::vector<int> devices() const override { return {998, 20}; }
+    void start(velk_facility_reporter* reporter) override { m_reporter = reporter; }
+    bool command(const Command& c) override
+    {
+        commands.append(QStringLiteral("%1 %2 %3").arg(c.item.device).arg(c.item.index).arg(QString::fromStdString(c.text)));
+        if (c.item.device != 998 || c.item.kind != Info)
+            return false;
+        // Answers on the next slot, as a navigation device acknowledges.
+        m_reporter->reportInfo(998, c.item.index + 1, "ACK " + c.text);
+        return true;
+    }
+    void changed(const velk_shim_change& change) override
+    {
+        changes.append(QStringLiteral("%1 %2 %3").arg(change.device).arg(change.index).arg(QString::fromStdString(change.text)));
+    }
+    void stop() override { stopped = true; }
+
+    QStringList commands;
+    QStringList changes;
+    bool stopped = false;
+
+private:
+    velk_facility_reporter* m_reporter = nullptr;
+};
+
+TEST(FacilityState, DriversSeeTheirDevicesCommandsAndReportChanges)
+{
+    publications out;
+    velk_facility_state state(start, out.publisher());
+    testDriver driver;
+    state.addDriver(&driver);
+    state.startDrivers();
+    EXPECT_EQ(state.devices(), std::vector<int>({10, 20, 998}));
+
+    // Taken over: the service applies nothing, the driver's report is published.
+    EXPECT_EQ(state.apply(command(Info, 998, 1, 0, "PA studio")), QString());
+    EXPECT_EQ(out.take(), QStringList({QStringLiteral("velk/state/998/info/2 %1 ACK PA studio").arg(firstChange)}));
+
+    // Seen, then applied as usual, then shown as a change.
+    EXPECT_EQ(state.apply(command(Info, 20, 3, 0, "door open")), QString());
+    EXPECT_EQ(out.take(), QStringList({QStringLiteral("velk/state/20/info/3 %1 door open").arg(firstChange + 1)}));
+    // Other devices do not reach it.
+    state.apply(command(Router, 10, 1, 2));
+    EXPECT_EQ(driver.commands, QStringList({"998 1 PA studio", "20 3 door open"}));
+    EXPECT_EQ(driver.changes, QStringList({"20 3 door open"}));
+
+    // A device without a file has no router and no names.
+    EXPECT_EQ(state.apply(command(Router, 998, 1, 1)).toStdString(), "routerCrosspoint: device 998 has no destination 1");
+    velk_debugCapture capture;
+    state.reportGpi(998, 4097, true);
+    EXPECT_EQ(capture.lines(), QStringList({"velk-facility: reportGpi: device 998 has no GPI 4097"}));
+
+    state.stopDrivers();
+    EXPECT_TRUE(driver.stopped);
+}
+
+TEST(FacilityState, ReportsFromOtherThreadsAreNumberedInTheOrderPublished)
+{
+    publications out;
+    std::mutex lock;
+    velk_facility_state state(start, [&](const std::string& topic, const std::string& payload) {
+        std::lock_guard<std::mutex> guard(lock);
+        out.messages.append(QString::fromStdString(topic + ' ' + payload));
+    });
+    std::vector<std::thread> reporters;
+    for (int t = 0; t < 4; ++t) {
+        reporters.emplace_back([&state, t] {
+            for (int n = 0; n < 500; ++n)
+                state.reportInfo(20, 1 + t, std::to_string(n));
+        });
+    }
+    for (std::thread& r : reporters)
+        r.join();
+    ASSERT_EQ(out.messages.size(), 2000);
+    uint64_t previous = 0;
+    for (const QString& message : out.messages) {
+        const uint64_t sequence = message.section(' ', 1, 1).toULongLong();
+        ASSERT_GT(sequence, previous) << message.toStdString();
+        previous = sequence;
+    }
+}
+
+}  // namespace
