@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-psql libqt6sql6-odbc
     liblua5.1-0-dev
     mariadb-server mariadb-client
+    mosquitto mosquitto-clients libmosquitto-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     poppler-utils
