@@ -80,27 +80,28 @@ void velk_facility_service::connected()
 
 void velk_facility_service::message(const std::string& topic, const std::string& payload)
 {
-    if (topic == syncRequestTopic) {
+    std::string user;
+    if (parseSyncRequestTopic(topic, &user)) {
         // Answered after everything that came before it was applied and published.
-        std::string user;
-        std::string token;
-        if (parseSyncRequest(payload, &user, &token))
-            m_mqtt.publish(syncTopic(user), token, false);
+        if (isPlainName(payload))
+            m_mqtt.publish(syncTopic(user), payload, false);
         return;
     }
     Item item;
     Command command;
-    if (!parseCommandTopic(topic, &item) || !parseCommand(item, payload, &command)) {
+    if (!parseCommandTopic(topic, &user, &item) || !parseCommand(item, payload, &command)) {
         writeLine(QStringLiteral("ignored a malformed command on %1").arg(QString::fromStdString(topic)));
         return;
     }
+    command.user = user;
     // A command sent again after a reconnection, or overtaken by a resend, is
-    // applied once.
-    uint64_t& last = m_lastCommand[command.client];
+    // applied once. Clients are told apart by login and name: a login can
+    // publish below its own name only.
+    uint64_t& last = m_lastCommand[user + ' ' + command.client];
     if (command.number <= last)
         return;
     last = command.number;
     const QString problem = m_state.apply(command);
     if (!problem.isEmpty())
-        writeLine(problem + QStringLiteral(" (from %1)").arg(QString::fromStdString(command.client)));
+        writeLine(problem + QStringLiteral(" (from %1, %2)").arg(QString::fromStdString(user), QString::fromStdString(command.client)));
 }

@@ -38,7 +38,7 @@ private:
     void message(const std::string& topic, const std::string& payload);
 
     velk_facility_state m_state;
-    std::map<std::string, uint64_t> m_lastCommand;  // per client: the number of its last command applied
+    std::map<std::string, uint64_t> m_lastCommand;  // per login and client: the number of its last command applied
     std::atomic<bool> m_refused{false};
     bool m_lostLineWritten = false;
     velk_shim_mqtt m_mqtt;  // last: its thread ends before the rest goes

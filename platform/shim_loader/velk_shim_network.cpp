@@ -352,9 +352,9 @@ bool velk_shim_network::waitSynchronised(int timeoutMs)
 
 bool velk_shim_network::flush(int timeoutMs)
 {
-    const std::string token = nextToken('F');
-    const uint64_t number = m_tokenNumber;
-    if (!m_mqtt.publish(syncRequestTopic, syncRequestPayload(m_mqtt.broker().user, token), false))
+    const uint64_t number = ++m_tokenNumber;
+    const std::string token = 'F' + m_clientId + '.' + std::to_string(number);
+    if (!m_mqtt.publish(syncRequestTopic(m_mqtt.broker().user), token, false))
         return false;
     {
         std::unique_lock<std::mutex> lock(m_lock);
@@ -379,7 +379,7 @@ void velk_shim_network::send(const char* operation, const Item& item, const QStr
     command.value = value;
     command.text = text;
     command.notify = notify;
-    if (!m_mqtt.publish(commandTopic(item), commandPayload(command), false))
+    if (!m_mqtt.publish(commandTopic(m_mqtt.broker().user, item), commandPayload(command), false))
         writeLine(QStringLiteral("%1: could not send the command to the broker").arg(QLatin1String(operation)));
 }
 

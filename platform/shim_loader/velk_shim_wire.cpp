@@ -10,7 +10,6 @@ namespace velk_shim_wire {
 const char* const stateFilter = "velk/state/#";
 const char* const commandFilter = "velk/command/#";
 const char* const facilityTopic = "velk/state/facility";
-const char* const syncRequestTopic = "velk/command/sync";
 
 namespace {
 
@@ -181,9 +180,14 @@ std::string stateTopic(const Item& item)
     return stateRoot + itemPath(item);
 }
 
-std::string commandTopic(const Item& item)
+std::string commandTopic(const std::string& user, const Item& item)
 {
-    return commandRoot + itemPath(item);
+    return commandRoot + user + '/' + itemPath(item);
+}
+
+std::string syncRequestTopic(const std::string& user)
+{
+    return commandRoot + user + "/sync";
 }
 
 std::string syncTopic(const std::string& user)
@@ -196,9 +200,30 @@ bool parseStateTopic(const std::string& topic, Item* item)
     return parseItemPath(topic, stateRoot, item);
 }
 
-bool parseCommandTopic(const std::string& topic, Item* item)
+// The login below velk/command/ and what follows it.
+bool splitCommandTopic(const std::string& topic, std::string* user, std::string* rest)
 {
-    return parseItemPath(topic, commandRoot, item);
+    const std::string prefix = commandRoot;
+    if (topic.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const size_t slash = topic.find('/', prefix.size());
+    if (slash == std::string::npos)
+        return false;
+    *user = topic.substr(prefix.size(), slash - prefix.size());
+    *rest = topic.substr(slash + 1);
+    return isPlainName(*user);
+}
+
+bool parseCommandTopic(const std::string& topic, std::string* user, Item* item)
+{
+    std::string rest;
+    return splitCommandTopic(topic, user, &rest) && parseItemPath(rest, "", item);
+}
+
+bool parseSyncRequestTopic(const std::string& topic, std::string* user)
+{
+    std::string rest;
+    return splitCommandTopic(topic, user, &rest) && rest == "sync";
 }
 
 std::string valuePayload(Kind kind, const Value& value)
@@ -275,16 +300,6 @@ bool parseFacility(const std::string& payload, Facility* facility)
     }
     *facility = read;
     return true;
-}
-
-std::string syncRequestPayload(const std::string& user, const std::string& token)
-{
-    return user + ' ' + token;
-}
-
-bool parseSyncRequest(const std::string& payload, std::string* user, std::string* token)
-{
-    return splitField(payload, user, token) && isPlainName(*user) && isPlainName(*token);
 }
 
 bool isPlainName(const std::string& name)

@@ -7,12 +7,15 @@
 //   velk/state/<device>/info/<index>           retained, service: "<sequence> <text>"
 //   velk/state/<device>/gpi/<index>            retained, service: "<sequence> 0|1"
 //   velk/state/<device>/name/<database>/<index> retained, service: "<sequence> <notify 0|1> <name>"
-//   velk/command/<device>/...                  workstations, the same item topics:
-//                                              "<client> <number> <source | text | 0|1 | notify name>"
-//   velk/command/sync                          workstations: "<user> <token>"; the service
-//                                              answers on velk/sync/<user> once it has applied
-//                                              what came before
+//   velk/command/<user>/<device>/...           the workstation logged in as <user>, the same
+//                                              item topics: "<client> <number> <source | text |
+//                                              0|1 | notify name>"
+//   velk/command/<user>/sync                   "<token>"; the service answers on velk/sync/<user>
+//                                              once it has applied what came before
 //   velk/sync/<user>                           "<token>"
+//
+// The broker's access list lets each login publish commands below its own
+// name only, so the service knows who sent a command from its topic.
 //
 // Every message is QoS 1. The facility payload is "<start>\n" then one line
 // "<device> <sources> <destinations>" per device. A service run numbers its
@@ -54,6 +57,7 @@ struct Value
 struct Command
 {
     Item item;
+    std::string user;     // the login it came from, as its topic says
     std::string client;
     uint64_t number = 0;  // the client's own running number
     int value = 0;        // source or GPI state
@@ -77,14 +81,16 @@ struct Facility
 extern const char* const stateFilter;    // velk/state/#
 extern const char* const commandFilter;  // velk/command/#
 extern const char* const facilityTopic;  // velk/state/facility
-extern const char* const syncRequestTopic;  // velk/command/sync
 
 std::string stateTopic(const Item& item);
-std::string commandTopic(const Item& item);
+std::string commandTopic(const std::string& user, const Item& item);
+std::string syncRequestTopic(const std::string& user);
 std::string syncTopic(const std::string& user);
 // False for topics that name no item (the facility, sync) or name one badly.
 bool parseStateTopic(const std::string& topic, Item* item);
-bool parseCommandTopic(const std::string& topic, Item* item);
+bool parseCommandTopic(const std::string& topic, std::string* user, Item* item);
+// The user of a sync request topic; false for other topics.
+bool parseSyncRequestTopic(const std::string& topic, std::string* user);
 
 std::string valuePayload(Kind kind, const Value& value);
 bool parseValue(Kind kind, const std::string& payload, Value* value);
@@ -95,9 +101,6 @@ bool parseCommand(const Item& item, const std::string& payload, Command* command
 
 std::string facilityPayload(const Facility& facility);
 bool parseFacility(const std::string& payload, Facility* facility);
-
-std::string syncRequestPayload(const std::string& user, const std::string& token);
-bool parseSyncRequest(const std::string& payload, std::string* user, std::string* token);
 
 // A name that may stand in a topic level or a payload field: letters, digits, '-', '_', '.', ':'.
 bool isPlainName(const std::string& name);

@@ -188,22 +188,22 @@ TEST_F(NetworkedFacility, TenThousandChangesArriveInOrder)
     watcher->unreg(&recorder, 0, 0);
 }
 
-// Takes crosspoints on router 10 from its own thread while it lives, each
-// destination's sources counting upwards.
-class takes
+// Writes a running number to information slots 1 to 4 of device 20 from its
+// own thread while it lives: each slot's numbers go up.
+class writes
 {
 public:
-    explicit takes(velk_dll_client_shim* shim)
+    explicit writes(velk_dll_client_shim* shim)
         : m_thread([this, shim] {
             for (int n = 0; !m_stop; ++n) {
-                shim->routerCrosspoint(10, 1 + (n / 16) % 16, 1 + n % 16, "", false);
+                shim->infoWrite(20, 1 + n % 4, std::to_string(n).c_str(), false);
                 ++m_sent;
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         })
     {
     }
-    ~takes() { stop(); }
+    ~writes() { stop(); }
     void stop()
     {
         m_stop = true;
@@ -218,11 +218,14 @@ private:
     std::thread m_thread;
 };
 
-QStringList routes(velk_shim_network* shim)
+// What a client holds: routes of router 10 and slots 1 to 4 of device 20, polled.
+QStringList held(velk_shim_network* shim)
 {
     shimRecorder recorder;
     shim->reg(&recorder, 10, 1, 16, 0);
+    shim->reg(&recorder, 20, 1, 4, 0);
     shim->routerPoll(10, 1, 16, false);
+    shim->infoPoll(20, 1, 4, false);
     EXPECT_TRUE(shim->flush(30000));
     shim->unreg(&recorder, 0, 0);
     return recorder.events();
@@ -234,50 +237,53 @@ TEST_F(NetworkedFacility, BrokerRestartUnderLoadLosesNothing)
     auto sender = client("ws1");
     auto watcher = client("ws2");
     shimRecorder recorder;
-    ASSERT_TRUE(watcher->reg(&recorder, 10, 1, 16, 0));
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 4, 0));
+    const int port = login("ws1").port;
     {
-        takes load(sender.get());
+        writes load(sender.get());
         ASSERT_TRUE(eventually([&] { return recorder.events().size() >= 200; }));
         killBroker();
-        ASSERT_TRUE(eventually([&] { return capture.count(QStringLiteral("velk_shim_loader: lost the broker at 127.0.0.1:%1; reconnecting").arg(login("ws1").port)) == 2; }));
+        ASSERT_TRUE(eventually([&] {
+            return capture.count(QStringLiteral("velk_shim_loader: lost the broker at 127.0.0.1:%1; reconnecting").arg(port)) == 2;
+        }));
         const int sentWhileDown = load.sent();
         startBroker();
-        ASSERT_TRUE(eventually([&] { return load.sent() > sentWhileDown + 200 && recorder.events().size() > 400; }, 60000));
+        const int arrivedBefore = int(recorder.events().size());
+        ASSERT_TRUE(eventually([&] { return load.sent() > sentWhileDown + 200 && recorder.events().size() > arrivedBefore + 200; }, 60000));
     }
     ASSERT_TRUE(sender->flush(30000));
     ASSERT_TRUE(watcher->flush(30000));
+    // A poll reports to every registration: what arrived so far is all that changed.
+    watcher->unreg(&recorder, 0, 0);
+    const QStringList changes = recorder.events();
 
     // Each client holds the service's state: what a newcomer reads from the broker.
     auto newcomer = client("ws1");
-    const QStringList state = routes(newcomer.get());
-    ASSERT_EQ(state.size(), 16);
-    EXPECT_EQ(routes(watcher.get()), state);
-    EXPECT_EQ(routes(sender.get()), state);
+    const QStringList state = held(newcomer.get());
+    ASSERT_EQ(state.size(), 20);
+    EXPECT_EQ(held(watcher.get()), state);
+    EXPECT_EQ(held(sender.get()), state);
 
-    // Every destination's revertives came in the order of the takes, each at most once.
-    std::map<int, std::vector<int>> sources;
-    for (const QString& event : recorder.events()) {
+    // Each slot's numbers arrived in the order written, none twice, the last one the state's.
+    std::map<int, int> last;
+    for (const QString& event : changes) {
         const QStringList fields = event.split(' ');
-        sources[fields[2].toInt()].push_back(fields[3].toInt());
-    }
-    for (const auto& [destination, seen] : sources) {
-        SCOPED_TRACE(destination);
-        // Sources count upwards per destination, wrapping from 16 to 1.
-        int wraps = 0;
-        for (size_t i = 1; i < seen.size(); ++i) {
-            if (seen[i] < seen[i - 1])
-                ++wraps;
+        const int slot = fields[2].toInt();
+        const int number = fields[3].toInt();
+        if (last.count(slot)) {
+            ASSERT_GT(number, last[slot]) << event.toStdString();
         }
-        EXPECT_LE(wraps, 1 + int(seen.size()) / 16);
-        EXPECT_EQ(QStringLiteral("router 10 %1 %2").arg(destination).arg(seen.back()), state[destination - 1]);
+        last[slot] = number;
     }
-    const QString back = QStringLiteral("velk_shim_loader: reconnected to the broker at 127.0.0.1:%1;").arg(login("ws1").port);
+    for (const auto& [slot, number] : last)
+        EXPECT_EQ(QStringLiteral("info 20 %1 %2").arg(slot).arg(number), state[16 + slot - 1]);
+
+    const QString back = QStringLiteral("velk_shim_loader: reconnected to the broker at 127.0.0.1:%1;").arg(port);
     int reconnected = 0;
     for (const QString& line : capture.lines())
         reconnected += line.startsWith(back) ? 1 : 0;
     EXPECT_EQ(reconnected, 2);
     EXPECT_TRUE(serviceOutput().contains("velk-facility: reconnected to the broker")) << serviceOutput().toStdString();
-    watcher->unreg(&recorder, 0, 0);
 }
 
 TEST_F(NetworkedFacility, AWrongPasswordIsRefused)
@@ -305,7 +311,8 @@ TEST_F(NetworkedFacility, AWorkstationCannotPublishState)
     ASSERT_TRUE(watcher->reg(&recorder, 10, 1, 16, 0));
     ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 4, 0));
 
-    // A panel's own session, trying to fake a router's and a driver's state.
+    // A panel's own session, trying to fake a router's and a driver's state
+    // and to speak for another workstation.
     velk_shim_mqtt faker(login("ws1"), "velk-faker", true, {});
     QString problem;
     ASSERT_TRUE(faker.start(&problem)) << problem.toStdString();
@@ -321,18 +328,22 @@ TEST_F(NetworkedFacility, AWorkstationCannotPublishState)
     velk_shim_wire::Facility none;
     none.start = later;
     ASSERT_TRUE(faker.publish(velk_shim_wire::facilityTopic, velk_shim_wire::facilityPayload(none), true));
+    // A command in another workstation's name.
+    ASSERT_TRUE(faker.publish(velk_shim_wire::commandTopic("ws2", {velk_shim_wire::Router, 10, 0, 3}), "velk-faker 1 4", false));
     // A command after them: once it has come round, so would the fakes have.
-    ASSERT_TRUE(faker.publish(velk_shim_wire::commandTopic({velk_shim_wire::Router, 10, 0, 2}), "velk-faker 1 3", false));
+    ASSERT_TRUE(faker.publish(velk_shim_wire::commandTopic("ws1", {velk_shim_wire::Router, 10, 0, 2}), "velk-faker 1 3", false));
     ASSERT_TRUE(eventually([&] { return recorder.events().contains("router 10 2 3"); }));
     faker.stop();
     ASSERT_TRUE(watcher->flush());
     EXPECT_EQ(recorder.events(), QStringList({"router 10 2 3"}));
 
     auto newcomer = client("ws1");
-    const QStringList state = routes(newcomer.get());
-    ASSERT_EQ(state.size(), 16);
+    const QStringList state = held(newcomer.get());
+    ASSERT_EQ(state.size(), 20);
     EXPECT_EQ(state[0], "router 10 1 1");
+    EXPECT_EQ(state[16], "info 20 1 ");
     EXPECT_EQ(state[1], "router 10 2 3");
+    EXPECT_EQ(state[2], "router 10 3 1");
     watcher->unreg(&recorder, 0, 0);
 }
 
