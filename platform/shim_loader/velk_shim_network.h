@@ -14,6 +14,8 @@
 // - The delivery thread (velk_shim_delivery, the same queue as the embedded
 //   client's, and the one place where changes wait) calls the callbacks, one
 //   at a time. A callback may issue commands, polls and lookups, and unreg.
+//   The network thread is the queue's one producer of changes: a bound on the
+//   queue that makes its producer wait holds up the reading of the broker.
 // - Callers' threads: commands, polls, lookups and reg take m_lock briefly;
 //   publishing happens after it is released. m_lock is taken before the
 //   delivery queue's lock, never after it. unreg does not take m_lock:
@@ -27,6 +29,9 @@
 // changes of one index while the connection was down arrive as the last of
 // them: the retained state holds only that. Commands given while it is down
 // go out when it is back.
+//
+// When a new run of the service starts, every index it starts afresh is
+// delivered as a change where the client held another value.
 //
 // Until the first facility description arrives the client knows no device:
 // registrations are kept as given, commands are sent unchecked, and polls
@@ -79,7 +84,8 @@ public:
     bool waitSynchronised(int timeoutMs);
     // Waits until the service has applied every command this client sent so
     // far and every change published before that answer has been delivered to
-    // the callbacks; false when the time ran out. Not from inside a callback.
+    // the callbacks; false when the time ran out (also when the service is not
+    // on the broker: nobody answers). Not from inside a callback.
     bool flush(int timeoutMs = 10000);
     // Ends the session and the delivery thread; nothing is delivered afterwards.
     void stop();

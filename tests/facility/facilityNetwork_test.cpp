@@ -286,6 +286,35 @@ TEST_F(NetworkedFacility, BrokerRestartUnderLoadLosesNothing)
     EXPECT_TRUE(serviceOutput().contains("velk-facility: reconnected to the broker")) << serviceOutput().toStdString();
 }
 
+TEST_F(NetworkedFacility, ClientsFollowARestartedService)
+{
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 10, 1, 4, 0));
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 2, 0));
+    watcher->routerCrosspoint(10, 5, 3, "", false);
+    watcher->infoWrite(20, 1, "before", false);
+    watcher->databaseModify(10, 5, 0, "VT A", false, false);
+    ASSERT_TRUE(watcher->flush());
+    EXPECT_EQ(recorder.events(), QStringList({"router 10 3 5", "info 20 1 before"}));
+    recorder.clear();
+
+    // The new run starts from the device files: what the old one changed goes back.
+    stopService();
+    startService();
+    ASSERT_TRUE(watcher->flush());
+    EXPECT_EQ(recorder.events(), QStringList({"router 10 3 1", "info 20 1 "}));
+    std::string name;
+    EXPECT_TRUE(watcher->databaseName(10, 5, 0, name));
+    EXPECT_EQ(name, "VT 1");
+
+    recorder.clear();
+    watcher->infoWrite(20, 2, "after", false);
+    ASSERT_TRUE(watcher->flush());
+    EXPECT_EQ(recorder.events(), QStringList({"info 20 2 after"}));
+    watcher->unreg(&recorder, 0, 0);
+}
+
 TEST_F(NetworkedFacility, AWrongPasswordIsRefused)
 {
     velk_shim_broker wrong = login("ws1");
