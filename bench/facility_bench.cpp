@@ -9,6 +9,7 @@
 // with device 20 (the demo).
 #include "velk_shim_network.h"
 #include "velk_shim_simulation.h"
+#include "ratioReporter.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -100,26 +101,6 @@ BENCHMARK(brokerLatency)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(embeddedThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(brokerThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Collects the real time of each benchmark to print the ratios at the end.
-class ratioReporter : public benchmark::ConsoleReporter
-{
-public:
-    ratioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                time[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const char* what, const std::string& broker, const std::string& embedded)
-    {
-        if (time.count(broker) && time.count(embedded) && time[embedded] > 0)
-            std::printf("%s: the broker takes %.1f times as long as the embedded facility\n", what,
-                        time[broker] / time[embedded]);
-    }
-    std::map<std::string, double> time;
-};
 
 // A private broker and the facility service for the run.
 class privateFacility
@@ -200,8 +181,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     ratioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.ratio("latency, one change to its callback", "brokerLatency", "embeddedLatency");
-    reporter.ratio("throughput, 1000 changes to their callback", "brokerThroughput", "embeddedThroughput");
+    const auto print = [&](const char* what, const char* broker, const char* embedded) {
+        if (const double times = reporter.ratio(broker, embedded))
+            std::printf("%s: the broker takes %.1f times as long as the embedded facility\n", what, times);
+    };
+    print("latency, one change to its callback", "brokerLatency", "embeddedLatency");
+    print("throughput, 1000 changes to their callback", "brokerThroughput", "embeddedThroughput");
     benchmark::Shutdown();
     client.reset();
     velk_shim_simulation::reset();

@@ -6,6 +6,7 @@
 // Run with CC_ROOT and CC_SYSTEM naming a facility with device 10 (the demo).
 #include "scriptor.h"
 #include "velk_shim_simulation.h"
+#include "ratioReporter.h"
 
 #include <lua.hpp>
 
@@ -129,26 +130,6 @@ void luaEmptyCFunction(benchmark::State& state)
 }
 BENCHMARK(luaEmptyCFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Collects the time per item of each benchmark to print the ratios at the end.
-class ratioReporter : public benchmark::ConsoleReporter
-{
-public:
-    ratioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                perItem[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] =
-                    run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const char* what, const std::string& slow, const std::string& fast)
-    {
-        if (perItem.count(slow) && perItem.count(fast) && perItem[fast] > 0)
-            std::printf("%s: %.1f times the bare cost\n", what, perItem[slow] / perItem[fast]);
-    }
-    std::map<std::string, double> perItem;
-};
 }
 
 int main(int argc, char** argv)
@@ -163,9 +144,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     ratioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.ratio("revertive to RevertiveCallback vs lua_pcall of an empty function", "revertiveToCallback",
-                   "bareLuaPcall");
-    reporter.ratio("velk:routerPoll vs an empty C function, called from Lua", "luaRouterPoll", "luaEmptyCFunction");
+    const auto print = [&](const char* what, const char* slow, const char* fast) {
+        if (const double times = reporter.ratio(slow, fast))
+            std::printf("%s: %.1f times the bare cost\n", what, times);
+    };
+    print("revertive to RevertiveCallback vs lua_pcall of an empty function", "revertiveToCallback", "bareLuaPcall");
+    print("velk:routerPoll vs an empty C function, called from Lua", "luaRouterPoll", "luaEmptyCFunction");
     benchmark::Shutdown();
     return 0;
 }

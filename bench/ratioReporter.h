@@ -1,0 +1,36 @@
+#pragma once
+// The console reporter of the benchmark programs that hold two runs against
+// each other: it keeps each benchmark's real time per iteration (by name, the
+// part before the first '/'), so the program prints how they compare at the end.
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+class ratioReporter : public benchmark::ConsoleReporter
+{
+public:
+    ratioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
+                m_time[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The time of `slow` over that of `fast`; 0 when either did not run.
+    double ratio(const std::string& slow, const std::string& fast) const
+    {
+        const auto s = m_time.find(slow);
+        const auto f = m_time.find(fast);
+        return s != m_time.end() && f != m_time.end() && f->second > 0 ? s->second / f->second : 0;
+    }
+
+private:
+    std::map<std::string, double> m_time;
+};
