@@ -1,8 +1,31 @@
 #include "luaInterpreter.h"
 
+#include <dlfcn.h>
 #include <lua.hpp>
 
-luaInterpreter::luaInterpreter() : m_state(luaL_newstate())
+namespace {
+// Lua's C modules (socket.core, cjson, lpeg ...) are built without a link to
+// the Lua library: they take its functions from the process's global
+// symbols, as the stand-alone interpreter offers them. A host opens this
+// plug-in, and the Lua library with it, with local symbols, so the library
+// that answers for lua_gettop here is opened once more, global this time. The
+// handle is kept: the library stays loaded with the plug-in anyway.
+void shareLuaWithModules()
+{
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(&lua_gettop), &library) && library.dli_fname)
+        dlopen(library.dli_fname, RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD);
+}
+
+lua_State* newState()
+{
+    static const bool shared = (shareLuaWithModules(), true);
+    (void)shared;
+    return luaL_newstate();
+}
+}
+
+luaInterpreter::luaInterpreter() : m_state(newState())
 {
     luaL_openlibs(m_state);
 }

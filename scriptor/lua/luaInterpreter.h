@@ -9,6 +9,11 @@
 // A C function that Lua called and that calls back into Lua (the debug
 // print's tostring) is inside an entry already and uses lua_pcall itself.
 //
+// The standard libraries come with Lua's own module search paths
+// (package.path, package.cpath, or LUA_PATH and LUA_CPATH when they are set),
+// and the Lua library's symbols are made global before the first state is
+// made, so that require finds and loads the system's Lua C modules.
+//
 // Not thread-safe: the owner's thread makes, uses and closes the state.
 
 #include <string>

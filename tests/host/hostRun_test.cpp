@@ -137,6 +137,34 @@ TEST(panelHost, namesAMissingPluginFolderAndGoesOn)
         << run.errors.toStdString();
 }
 
+// The host links no Lua itself: the script control brings the Lua library,
+// and the system's C modules must find it.
+TEST(panelHost, scriptsRequireTheSystemsLuaModules)
+{
+    QTemporaryDir dir;
+    QFile script(dir.filePath("modules.lua"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("local socket = require 'socket'\n"
+                 "local cjson = require 'cjson'\n"
+                 "local lpeg = require 'lpeg'\n"
+                 "local json = require 'dkjson'\n"
+                 "function Main() velk:timerStart(1, 0) end\n"
+                 "function TimerCallback(n)\n"
+                 "  velk:timerStop(n)\n"
+                 "  velk:hostNotify('modules=' .. type(socket.tcp) .. ' ' .. cjson.encode({ 5 }) .. ' '\n"
+                 "    .. lpeg.match(lpeg.R('09') ^ 1, '17x') .. ' ' .. json.encode({ true }))\n"
+                 "end\n");
+    script.close();
+    QFile panel(dir.filePath("modules.velk_ui"));
+    ASSERT_TRUE(panel.open(QIODevice::WriteOnly));
+    panel.write(R"(<panel width="120" height="40"><control type="scriptor" name="logic" x="0" y="0" width="100" height="20">
+<command>path=)" + dir.path().toUtf8() + R"(</command><command>scriptname=modules</command></control></panel>)");
+    panel.close();
+    const hostRun run = runHost({"--quit-after", "500", panel.fileName()}, offscreen());
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("notify logic: modules=function [5] 3 [true]\n")) << run.errors.toStdString();
+}
+
 TEST(panelHost, reportsAScreenshotItCannotWrite)
 {
     const hostRun run = runHost({"--quit-after", "50", "--screenshot", "/nonexistent/dir/shot.png", "demo"}, offscreen());

@@ -2,6 +2,7 @@
 #include "scriptorFixture.h"
 
 #include <QImage>
+#include <lua.hpp>
 
 namespace {
 
@@ -167,6 +168,25 @@ TEST_F(scriptorLoadTest, ReloadKeepsTheStateAndGrowsTheSearchPath)
         + QStringLiteral("/panels/?.lua;") + root + QStringLiteral("/windows/lib/?.lua");
     EXPECT_TRUE(before.endsWith(entries));
     EXPECT_EQ(send(c, QStringLiteral("return=path")), before + entries);
+}
+
+// Lua's own search paths of this system; the control adds its script
+// folders for Lua files only.
+TEST_F(scriptorLoadTest, SearchPathsAreLuasOwnPlusTheScriptFolders)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_dostring(L, "return package.path, package.cpath"), 0);
+    const QString standardPath = QString::fromUtf8(lua_tostring(L, -2));
+    const QString standardCpath = QString::fromUtf8(lua_tostring(L, -1));
+    lua_close(L);
+
+    scriptor* c = running("function ParentCallback(t) return package[t.value] end\n");
+    const QString root = qEnvironmentVariable("CC_ROOT") + QLatin1Char('/') + qEnvironmentVariable("CC_SYSTEM");
+    EXPECT_EQ(send(c, QStringLiteral("return=path")), standardPath + QLatin1Char(';') + QDir(dir()).absolutePath()
+                  + QStringLiteral("/?.lua;") + root + QStringLiteral("/panels/?.lua;") + root
+                  + QStringLiteral("/windows/lib/?.lua"));
+    EXPECT_EQ(send(c, QStringLiteral("return=cpath")), standardCpath);
 }
 
 TEST_F(scriptorLoadTest, ScriptsRequireModulesBesideThem)
