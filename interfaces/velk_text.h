@@ -18,3 +18,11 @@ std::string velk_toStdString(const QString& text);
 
 // True when `size` bytes at `text` are well-formed UTF-8 (ASCII included).
 bool velk_isUtf8(const char* text, qsizetype size);
+
+class QDomDocument;
+// Parses the bytes of an XML file (a panel, configuration, instances or
+// style sheet file) as QDomDocument::setContent does: UTF-8, or the encoding
+// its declaration names. Bytes that are neither, such as a Latin-1 file
+// written long ago, are read as Latin-1 instead of being refused.
+bool velk_setXmlContent(QDomDocument* document, const QByteArray& bytes, QString* message = nullptr,
+                        int* line = nullptr, int* column = nullptr);

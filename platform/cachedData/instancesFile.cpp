@@ -1,6 +1,7 @@
 #include "instancesFile.h"
 
 #include "velk_system.h"
+#include "velk_text.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -65,7 +66,7 @@ instancesFile velk_readInstancesFile()
 {
     QFile in(velk_systemRoot() + QStringLiteral("/config/instances.xml"));
     QDomDocument document;
-    if (!in.open(QIODevice::ReadOnly) || !document.setContent(&in))
+    if (!in.open(QIODevice::ReadOnly) || !velk_setXmlContent(&document, in.readAll()))
         return instancesFile();
     return velk_parseInstances(document);
 }

@@ -1,6 +1,7 @@
 #include "velk_cachedData.h"
 
 #include "velk_system.h"
+#include "velk_text.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -13,7 +14,7 @@ bool findSheet(const QString& style, QString* sheet)
 {
     QFile in(velk_systemRoot() + QStringLiteral("/config/stylesheets.xml"));
     QDomDocument document;
-    if (!in.open(QIODevice::ReadOnly) || !document.setContent(&in))
+    if (!in.open(QIODevice::ReadOnly) || !velk_setXmlContent(&document, in.readAll()))
         return false;
     const QDomElement root = document.documentElement();
     for (QDomElement e = root.firstChildElement(QStringLiteral("style")); !e.isNull();

@@ -1,6 +1,7 @@
 #include "configDocuments.h"
 
 #include "velk_system.h"
+#include "velk_text.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -24,7 +25,7 @@ QDomDocument parse(const QString& path)
 {
     QFile file(path);
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    if (!file.open(QIODevice::ReadOnly) || !velk_setXmlContent(&document, file.readAll()))
         return QDomDocument();
     return document;
 }

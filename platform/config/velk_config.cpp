@@ -1,6 +1,7 @@
 #include "velk_config.h"
 
 #include "configDocuments.h"
+#include "velk_text.h"
 
 #include <QStringList>
 
@@ -26,14 +27,14 @@ velk_string attributeOf(const QDomElement& element, const velk_string& name)
 {
     if (element.isNull())
         return velk_string();
-    return velk_string(element.attribute(QString::fromStdString(name.str())).toUtf8().toStdString());
+    return velk_string(velk_toStdString(element.attribute(velk_fromBytes(name.str()))));
 }
 
 } // namespace
 
 velk_config::velk_config(const velk_string& path)
 {
-    const QStringList components = QString::fromStdString(path.str()).split(QLatin1Char('.'));
+    const QStringList components = velk_fromBytes(path.str()).split(QLatin1Char('.'));
     if (!isPlainFileName(components.first()))
         return;
     m_document = velk_configDocument(components.first());

@@ -1,6 +1,7 @@
 #include "panelFile.h"
 
 #include "velk_system.h"
+#include "velk_text.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -71,7 +72,7 @@ bool velk_parsePanel(const QByteArray& text, velk_panelDescription* panel, QStri
     QDomDocument document;
     QString message;
     int line = 0, column = 0;
-    if (!document.setContent(text, &message, &line, &column)) {
+    if (!velk_setXmlContent(&document, text, &message, &line, &column)) {
         *error = QStringLiteral("XML error at line %1, column %2: %3").arg(QString::number(line), QString::number(column), message);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "velk_client_runtime.h"
 
 #include "panelControlMark.h"
+#include "velk_text.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -10,7 +11,7 @@ velk_client_runtime::velk_client_runtime(QWidget* parent, const char* name, Qt::
     : QWidget(parent, flags)
 {
     if (name)
-        setObjectName(QString::fromLatin1(name));
+        setObjectName(velk_fromBytes(name));
 }
 
 velk_client_runtime::~velk_client_runtime() = default;

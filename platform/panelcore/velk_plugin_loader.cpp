@@ -1,6 +1,7 @@
 #include "velk_plugin_loader.h"
 
 #include "velk_component.h"
+#include "velk_text.h"
 
 #include <QDebug>
 #include <QDir>
@@ -123,7 +124,7 @@ QWidget* velk_plugin_loader::create(const QString& key, QWidget* parent, const Q
     velk_component* component = plugins().byKey.value(key, nullptr);
     if (!component)
         return nullptr;
-    const QByteArray objectName = name.toLatin1();
+    const QByteArray objectName = velk_toBytes(name);
     QWidget* control = component->create(key, parent, name.isEmpty() ? nullptr : objectName.constData());
     if (control && !name.isEmpty())
         control->setObjectName(name);

@@ -1,4 +1,6 @@
 #include "velk_shim_checks.h"
+
+#include "velk_text.h"
 #include "velk_shim_device.h"
 
 #include <algorithm>
@@ -66,7 +68,7 @@ QString velk_shim_checks::nameIndex(int device, const velk_shim_device* d, int d
     if ((*index = d->indexOf(database, wanted)) < 0)
         // One pass: the name is data and may hold place markers itself.
         return QStringLiteral("databaseIndex: device %1 has no name \"%2\" in database %3")
-            .arg(QString::number(device), QString::fromLatin1(wanted.c_str()), QString::number(database));
+            .arg(QString::number(device), velk_fromBytes(wanted), QString::number(database));
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "velk_shim_client.h"
 #include "velk_shim_checks.h"
 
+#include "velk_text.h"
+
 #include <QDebug>
 #include <cstdlib>
 

@@ -1,8 +1,10 @@
 #include "velk_system.h"
 
+#include "velk_text.h"
+
 #include <QFile>
 #include <QMutex>
-#include <QTextStream>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -32,42 +34,55 @@ velk_debugStringSink velk_setDebugStringSink(velk_debugStringSink sink)
 }
 
 namespace {
+// The file is read as one text: UTF-8, or Latin-1 when it is not valid UTF-8.
 QString readProfile(const char* section, const char* key, const char* file, bool* found)
 {
     *found = false;
     if (!section || !key || !file)
         return {};
-    QFile in(QString::fromLocal8Bit(file));
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile in(QFile::decodeName(file));
+    if (!in.open(QIODevice::ReadOnly))
         return {};
-    const QString wantedSection = QString::fromLatin1(section).trimmed();
-    const QString wantedKey = QString::fromLatin1(key).trimmed();
-    QTextStream stream(&in);
+    QString text = velk_fromBytes(in.readAll());
+    if (text.startsWith(QChar(0xFEFF))) // the byte order mark some editors write
+        text.remove(0, 1);
+    const QString wantedSection = velk_fromBytes(section).trimmed();
+    const QString wantedKey = velk_fromBytes(key).trimmed();
     bool inSection = false;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(';'))
+    for (QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.startsWith('[')) {
-            const int close = line.indexOf(']');
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            const QStringView name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
             inSection = name.compare(wantedSection, Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!inSection)
             continue;
-        const int eq = line.indexOf('=');
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
         if (line.left(eq).trimmed().compare(wantedKey, Qt::CaseInsensitive) != 0)
             continue;
-        QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && (value.startsWith('"') && value.endsWith('"')))
+        QStringView value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
         *found = true;
-        return value;
+        return value.toString();
     }
     return {};
+}
+
+// The most of `text` that fits `room` bytes without cutting a character.
+unsigned fitting(const QByteArray& text, unsigned room)
+{
+    unsigned n = std::min(unsigned(text.size()), room);
+    if (n < unsigned(text.size()))
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    return n;
 }
 }
 
@@ -78,13 +93,17 @@ unsigned velk_getPrivateProfileString(const char* section, const char* key, cons
         return 0;
     bool found = false;
     const QString value = readProfile(section, key, file, &found);
-    const QByteArray text = found ? value.toLatin1() : QByteArray(defaultValue ? defaultValue : "");
-    unsigned n = unsigned(text.size());
-    if (n > size - 1)
-        n = size - 1;
-    if (n > 255)
-        n = 255;
-    std::memcpy(buffer, text.constData(), n);
+    const unsigned room = std::min(size - 1, 255u);
+    unsigned n = 0;
+    if (found) {
+        const QByteArray text = velk_toBytes(value);
+        n = fitting(text, room);
+        std::memcpy(buffer, text.constData(), n);
+    } else {
+        const char* text = defaultValue ? defaultValue : "";
+        n = std::min(unsigned(std::strlen(text)), room);
+        std::memcpy(buffer, text, n);
+    }
     buffer[n] = '\0';
     return n;
 }

@@ -3,6 +3,7 @@
 #include "velk_captionTarget.h"
 #include "velk_client_runtime.h"
 #include "velk_debugCapture.h"
+#include "velk_textCases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,48 @@ TEST_F(panelCoreTest, buildsAPanelFromAFileWithItsControlsInOrder)
     EXPECT_EQ(reply(controls[0], "return=text"), "text=Router");
     EXPECT_EQ(reply(controls[1], "return=text"), "text=Take now");
     EXPECT_EQ(reply(controls[2], "return=text"), "text=");
+}
+
+// Each text in a panel file of its own, as a control's name and its label
+// text: the last file is Latin-1 throughout.
+TEST_F(panelCoreTest, namesAndTextsOfAPanelFileArriveWhole)
+{
+    int n = 0;
+    for (const velk_textCase& t : velk_textCases) {
+        SCOPED_TRACE(t.name);
+        const QString file = writePanel(QStringLiteral("text%1.velk_ui").arg(++n),
+                                        "<panel width=\"100\" height=\"20\"><control type=\"Label\" name=\"" + t.bytes
+                                            + "\" x=\"0\" y=\"0\" width=\"100\" height=\"20\"><command>text=" + t.bytes
+                                            + "</command></control></panel>");
+        PanelCore core;
+        std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+        ASSERT_TRUE(panel);
+        ASSERT_EQ(core.widgetList().size(), 1);
+        EXPECT_EQ(core.widgetList()[0]->objectName(), t.text);
+        EXPECT_EQ(reply(core.widgetList()[0], "return=text"), QStringLiteral("text=") + t.text);
+    }
+}
+
+// The declaration names the encoding; one that names UTF-8 wrongly does not
+// make an old Latin-1 file unreadable.
+TEST_F(panelCoreTest, aPanelFileIsReadInTheEncodingItDeclares)
+{
+    struct Case { const char* name; QByteArray declaration; QByteArray text; };
+    const Case cases[] = {
+        {"Latin-1 declared", R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "S\xfc" "d"},
+        {"UTF-8 declared, Latin-1 written", R"(<?xml version="1.0" encoding="UTF-8"?>)", "S\xfc" "d"},
+        {"UTF-8 declared", R"(<?xml version="1.0" encoding="UTF-8"?>)", "S\xc3\xbc" "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writePanel(QStringLiteral("declared.velk_ui"),
+                                        c.declaration + R"(<panel width="10" height="10"><control type="Label" name="l" x="0" y="0" width="10" height="10"><command>text=)"
+                                            + c.text + "</command></control></panel>");
+        PanelCore core;
+        std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(reply(core.widgetList().value(0), "return=text"), QStringLiteral("text=S\u00fcd"));
+    }
 }
 
 TEST_F(panelCoreTest, takesAFolderARelativeNameAndAScriptParent)

@@ -442,6 +442,22 @@ TEST_F(OwnFacility, RouterWithoutSourcesRoutesToZeroAndTakesNoCrosspoint)
     shim->unreg(&recorder, 0, 0);
 }
 
+// A device file written in Latin-1 gives its names as UTF-8, and a name
+// that is looked for in vain is written as text.
+TEST_F(OwnFacility, NamesOfALatin1DeviceFileAreUtf8)
+{
+    writeDevice("dev_008.ini", "[Database]\nDatabaseSize_0=1\n[Database_0]\n1=Kamera S\xfc" "d\n");
+    std::string name;
+    EXPECT_TRUE(shim->databaseName(8, 1, 0, name));
+    EXPECT_EQ(name, "Kamera S\xc3\xbc" "d");
+    EXPECT_EQ(shim->databaseIndex(8, 0, "Kamera S\xc3\xbc" "d"), 1);
+
+    velk_debugCapture capture;
+    EXPECT_EQ(shim->databaseIndex(8, 0, "\xce\x9a\xce\xac\xce\xbc"), -1);
+    EXPECT_EQ(capture.lines(), QStringList({QStringLiteral(
+                                   "velk_shim_loader: databaseIndex: device 8 has no name \"\u039a\u03ac\u03bc\" in database 0")}));
+}
+
 TEST_F(OwnFacility, DeviceFilesAreReadOnFirstUseAndAgainAfterReset)
 {
     velk_debugCapture capture;

@@ -47,6 +47,19 @@ protected:
     facilityTree tree;
 };
 
+// An instances file written long ago in Latin-1 still reads, as Latin-1.
+TEST_F(velk_instancesTree, anOldLatin1FileReadsAsLatin1)
+{
+    tree.writeConfig("instances.xml", "<instances><devicetype id=\"router\" code=\"R\"/>"
+                                      "<instance id=\"s\xfc" "d\" device=\"4\" type=\"router\" altid=\"Kamera S\xfc" "d\""
+                                      " location=\"Studio \xc4\"/></instances>");
+    velk_instance_lookup::reload();
+    const instanceInfo found = velk_instance_lookup::instances.value(QStringLiteral("s\u00fcd"));
+    EXPECT_EQ(found.device, 4);
+    EXPECT_EQ(found.altId, QStringLiteral("Kamera S\u00fcd"));
+    EXPECT_EQ(found.location, QStringLiteral("Studio \u00c4"));
+}
+
 TEST_F(velk_instancesTree, mapHoldsEveryInstanceElementOfTheRoot)
 {
     const auto& instances = velk_instance_lookup::instances;

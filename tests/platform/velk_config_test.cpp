@@ -1,6 +1,8 @@
 #include "velk_config.h"
 
 #include "facilityTree.h"
+#include "velk_text.h"
+#include "velk_textCases.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -152,6 +154,23 @@ TEST_F(velk_configTree, textIsUtf8BothWays)
     velk_config place("names.Caf\xc3\xa9");
     EXPECT_TRUE(place.isValid());
     EXPECT_STREQ(place.attr("value"), "\xc3\xa9t\xc3\xa9");
+}
+
+// Each text in a configuration file of its own, as an id and as a value:
+// the last file is Latin-1 throughout and reads as Latin-1.
+TEST_F(velk_configTree, textsOfEveryEncodingArriveAsUtf8)
+{
+    int n = 0;
+    for (const velk_textCase& t : velk_textCases) {
+        SCOPED_TRACE(t.name);
+        const std::string file = "text" + std::to_string(++n);
+        tree.writeConfig(QString::fromStdString(file) + ".xml",
+                         "<names><place id=\"" + t.bytes + "\" value=\"" + t.bytes + "\"/></names>");
+        const std::string utf8 = velk_toStdString(t.text);
+        velk_config place(velk_string(file + "." + utf8));
+        EXPECT_TRUE(place.isValid());
+        EXPECT_EQ(place.attr("value").str(), utf8);
+    }
 }
 
 // The demo facility, as the script control and the log control read it.

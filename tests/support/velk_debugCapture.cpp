@@ -1,5 +1,6 @@
 #include "velk_debugCapture.h"
 #include "velk_system.h"
+#include "velk_text.h"
 
 namespace {
 QMutex captureLock;
@@ -40,5 +41,5 @@ void velk_debugCapture::handler(QtMsgType, const QMessageLogContext&, const QStr
 void velk_debugCapture::sink(const char* line)
 {
     QMutexLocker lock(&captureLock);
-    captured.append(QString::fromLatin1(line));
+    captured.append(velk_fromBytes(line));
 }

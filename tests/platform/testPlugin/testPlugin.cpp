@@ -37,7 +37,7 @@ public:
         if (!keys().contains(key))
             return nullptr;
         auto* gauge = new testGauge(parent);
-        gauge->setObjectName(QString::fromLatin1(name));
+        gauge->setObjectName(QString::fromUtf8(name));
         return gauge;
     }
     QString group(const QString&) const override { return QStringLiteral("Tests"); }

@@ -1,0 +1,77 @@
+// The INI reader: values as UTF-8 whatever the file was written in, never
+// cut inside a character.
+#include "velk_system.h"
+#include "velk_text.h"
+#include "velk_textCases.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class velk_profileTest : public ::testing::Test
+{
+protected:
+    // Writes `text` as the file's whole content; returns its name as bytes.
+    QByteArray file(const QByteArray& text)
+    {
+        const QString name = folder.filePath(QStringLiteral("profile%1.ini").arg(++files));
+        QFile out(name);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return QFile::encodeName(name);
+    }
+    // The value of `key` in section "Names", read into a buffer of `size`.
+    static std::string read(const QByteArray& file, const char* key, unsigned size = 256)
+    {
+        std::string buffer(size, '#');
+        const unsigned n = velk_getPrivateProfileString("Names", key, "none", buffer.data(), size, file.constData());
+        EXPECT_EQ(buffer[n], '\0');
+        return buffer.substr(0, n);
+    }
+
+    QTemporaryDir folder;
+    int files = 0;
+};
+
+// Each text in a file of its own: the last one is Latin-1 throughout.
+TEST_F(velk_profileTest, valuesAreUtf8WhateverTheFileWasWrittenIn)
+{
+    for (const velk_textCase& t : velk_textCases) {
+        SCOPED_TRACE(t.name);
+        const QByteArray ini = file("; names\r\n[NAMES]\r\nLabel = " + t.bytes + "\r\nquoted=\"" + t.bytes + "\"\r\n");
+        EXPECT_EQ(read(ini, "label"), velk_toStdString(t.text));
+        EXPECT_EQ(read(ini, "Quoted"), velk_toStdString(t.text));
+        EXPECT_EQ(read(ini, "missing"), "none");
+    }
+}
+
+TEST_F(velk_profileTest, aByteOrderMarkIsNoPartOfTheFirstSection)
+{
+    const QByteArray ini = file("\xef\xbb\xbf[Names]\n1=Kamera S\xc3\xbc" "d\n");
+    EXPECT_EQ(read(ini, "1"), "Kamera S\xc3\xbc" "d");
+}
+
+TEST_F(velk_profileTest, aLongValueIsCutBetweenCharacters)
+{
+    struct Case { const char* name; std::string character; int count; unsigned size; size_t kept; };
+    const Case cases[] = {
+        {"two-byte letters, 255 bytes at most", "\xc3\xa9", 200, 1000, 254},
+        {"four-byte emoji, 255 bytes at most", "\xf0\x9f\x8e\xa5", 100, 1000, 252},
+        {"a small buffer", "\xe2\x86\x92", 10, 8, 6},
+        {"ascii fills the room", "a", 300, 256, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string value;
+        for (int i = 0; i < c.count; ++i)
+            value += c.character;
+        const std::string got = read(file("[Names]\nlong=" + QByteArray::fromStdString(value) + "\n"), "long", c.size);
+        EXPECT_EQ(got.size(), c.kept);
+        EXPECT_EQ(got, value.substr(0, c.kept));
+        EXPECT_TRUE(velk_isUtf8(got.data(), qsizetype(got.size())));
+    }
+}
+}
