@@ -4,6 +4,7 @@
 #include "decodeCaptionString.h"
 #include "luaClass.h"
 #include "scriptPath.h"
+#include "velk_text.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -27,7 +28,7 @@ bool scriptorPrivate::finishCall(int nargs, luaRef* result, QString* error)
     std::string message;
     if (!lua.call(nargs, 1, &message)) {
         if (error)
-            *error = QString::fromLatin1(message.data(), qsizetype(message.size()));
+            *error = velk_fromBytes(message);
         if (result)
             *result = luaRef(luaState);
         return false;
@@ -47,7 +48,7 @@ scriptor::scriptor(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : velk_client_runtime(parent, name, flags)
     , d(std::make_unique<scriptorPrivate>())
 {
-    qDebug().noquote() << QStringLiteral("scriptor:: name\"%1\"").arg(QString::fromLatin1(name));
+    qDebug().noquote() << QStringLiteral("scriptor:: name\"%1\"").arg(velk_fromBytes(name));
     d->shim = velk_shim_loader::csiShim();
     defaultvalues();
 
@@ -158,7 +159,7 @@ bool scriptor::load()
 
     std::string message;
     if (!d->lua.runFile(where.file.toLocal8Bit().constData(), &message)) {
-        const QString error = QString::fromLatin1(message.data(), qsizetype(message.size()));
+        const QString error = velk_fromBytes(message);
         d->lastError = QStringLiteral("scriptor Err:\"%1\" in \"%2\"").arg(error, where.file);
         qDebug().noquote() << d->lastError;
         return true;

@@ -4,6 +4,7 @@
 
 #include "debugTooltips.h"
 #include "decodeCaptionString.h"
+#include "velk_text.h"
 
 #include <QDebug>
 
@@ -36,8 +37,7 @@ QString scriptor::scriptAnswer(const decodeCaptionString& caption)
     const luaRef answer = CallbackParent(caption);
     if (!answer.isString())
         return QString();
-    const std::string reply = answer.toString();
-    return QString::fromLatin1(reply.data(), qsizetype(reply.size()));
+    return velk_fromBytes(answer.toString());
 }
 
 void scriptor::setCaption(QString& command)
@@ -49,13 +49,13 @@ void scriptor::setCaption(QString& command)
 
 void scriptor::handleCommand(QString& command)
 {
-    const QByteArray text = command.toLatin1();
+    const QByteArray text = velk_toBytes(command);
     const decodeCaptionString caption(text.isNull() ? "" : text.constData());
     if (!caption.valid)
         setWindowTitle(command);
 
     const QByteArray key = caption.command;
-    const QString value = QString::fromLatin1(caption.value);
+    const QString value = velk_fromBytes(caption.value);
 
     if (key == "instance") {
         d->instance = value;

@@ -1,6 +1,7 @@
 // Script timers, the debug print and notifications to the host.
 #include "scriptor.h"
 #include "scriptor_p.h"
+#include "velk_text.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -31,7 +32,7 @@ void scriptor::timeout()
 {
     if (!d->timerCallback || !sender())
         return;
-    const int number = std::atoi(sender()->objectName().toLatin1().constData());
+    const int number = std::atoi(velk_toBytes(sender()->objectName()).constData());
     d->callBack("TimerCallback", d->timerCallback, number);
 }
 
@@ -75,11 +76,11 @@ void scriptor::luaDebug(const char* format, luaRef values)
         }
         lua_settop(L, top);
     }
-    qDebug().noquote() << QStringLiteral("LUA DEBUG:") + QString::fromLatin1(text);
+    qDebug().noquote() << QStringLiteral("LUA DEBUG:") + velk_fromBytes(text);
 }
 
 void scriptor::hostNotify(const std::string& text)
 {
-    QString message = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    QString message = velk_fromBytes(text);
     emit notify(message);
 }
