@@ -1,12 +1,12 @@
 #include "debugLog.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -14,8 +14,9 @@
 extern char** environ;
 
 namespace {
-// Set until the first call has created the directories.
-std::atomic<bool> directoriesPending{true};
+// The first call of the process creates the directories; a call that comes
+// at the same moment waits until they exist, so that its line is not lost.
+std::once_flag directoriesCreated;
 
 QByteArray environmentValue(const char* name)
 {
@@ -59,12 +60,11 @@ void writeDebugLog(const char* format, ...)
         delete[] message;
         return;
     }
-    const bool create = directoriesPending.exchange(false);
-    if (create)
+    std::call_once(directoriesCreated, [&directory] {
         ::mkdir(directory.constData(), 0777);
+        ::mkdir((directory + "/alarms").constData(), 0777);
+    });
     directory += "/alarms";
-    if (create)
-        ::mkdir(directory.constData(), 0777);
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QRegularExpression>
+#include <atomic>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -34,6 +37,45 @@ TEST_F(debugLogTest, FirstCallOfTheProcessCreatesTheFolders)
     ASSERT_EQ(written.size(), 1);
     const QRegularExpression shape("^\\d\\d:\\d\\d:\\d\\d - dbConnection::run\\(\\) thrown exception c0000005 from 1234abcd$");
     EXPECT_TRUE(shape.match(written[0]).hasMatch()) << written[0].toStdString();
+}
+
+TEST_F(debugLogTest, TwoFirstCallsAtOnceBothWriteTheirLine)
+{
+    // Each round is a process of its own whose first two calls come from two
+    // threads at the same moment, with the folders missing. The rounds are
+    // forked from a fresh death-test child, which never writes itself, so
+    // that every round really makes the first calls of its process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString logs = path + "/site/logs";
+    EXPECT_EXIT(
+        {
+            int lost = 0;
+            for (int round = 0; round < 200; ++round) {
+                QDir(logs).removeRecursively();
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    std::atomic<bool> go{false};
+                    std::vector<std::thread> threads;
+                    for (int t = 0; t < 2; ++t)
+                        threads.emplace_back([&go, t] {
+                            while (!go.load())
+                                std::this_thread::yield();
+                            writeDebugLog("first call of thread %d", t);
+                        });
+                    go.store(true);
+                    for (std::thread& thread : threads)
+                        thread.join();
+                    ::_exit(0);
+                }
+                int status = 0;
+                ::waitpid(child, &status, 0);
+                if (lines().size() != 2)
+                    ++lost;
+            }
+            std::fprintf(stderr, "rounds that lost a line: %d\n", lost);
+            std::exit(lost == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "rounds that lost a line: 0");
 }
 
 TEST_F(debugLogTest, LinesGoToTodaysFileInCallOrder)
