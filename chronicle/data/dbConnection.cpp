@@ -2,6 +2,8 @@
 
 #include "debugLog.h"
 #include "faultTranslator.h"
+#include "sqlDriverNames.h"
+#include "sqliteLower.h"
 #include "structured_exception.h"
 
 #include <QDebug>
@@ -16,11 +18,6 @@
 namespace {
 // Process-wide; only constructors touch it, on the GUI thread.
 std::atomic<int> connectionCounter{0};
-
-bool isMySqlFamily(const QString& qtDriver)
-{
-    return qtDriver == QLatin1String("QMYSQL") || qtDriver == QLatin1String("QMARIADB");
-}
 
 // "host:port" (or "[v6]:port") into its parts; anything else is a host.
 void splitHost(const QString& text, QString* host, int* port)
@@ -59,6 +56,7 @@ struct dbConnection::pendingOpen
     bool cleanedUpByOpener = false; // the opener saw the attempt abandoned
     QSqlDatabase database;
     bool standardStrings = false;
+    bool sqlite = false;
     QString failure; // why an open connection was not usable
 
     void open()
@@ -74,6 +72,12 @@ struct dbConnection::pendingOpen
                 failure = mode.lastError().text();
                 database.close();
             }
+        }
+        if (ok && sqlite && !registerSqliteLower(database)) {
+            // The filter compares in lower case, letters beyond A to Z too.
+            ok = false;
+            failure = QStringLiteral("lower() could not be set up on the SQLite connection");
+            database.close();
         }
         std::unique_lock<std::mutex> guard(lock);
         opened = ok;
@@ -94,13 +98,7 @@ struct dbConnection::pendingOpen
 
 QString dbConnection::qtDriverName(const QString& driver)
 {
-    if (driver == QLatin1String("QODBC3"))
-        return QStringLiteral("QODBC");
-    if (driver == QLatin1String("QMYSQL3"))
-        return QStringLiteral("QMYSQL");
-    if (driver == QLatin1String("QPSQL7"))
-        return QStringLiteral("QPSQL");
-    return driver;
+    return ::qtDriverName(driver);
 }
 
 dbConnection::dbConnection(bool allowReserve, const QString& namePrefix, IDatabaseMessage* sink)
@@ -270,7 +268,8 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
 
     auto pending = std::make_shared<pendingOpen>();
     pending->database = entry;
-    pending->standardStrings = isMySqlFamily(qtDriver);
+    pending->standardStrings = isMySqlDriver(qtDriver);
+    pending->sqlite = qtDriver == QLatin1String("QSQLITE");
     entry = QSqlDatabase();
     {
         QMutexLocker guard(&m_stateLock);

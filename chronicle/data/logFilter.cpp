@@ -2,8 +2,9 @@
 
 #include "decodeCaptionString.h"
 #include "velk_codes.h"
+#include "velk_text.h"
 
-#include <QRegularExpression>
+#include <QDebug>
 #include <iterator>
 #include <cstring>
 
@@ -82,6 +83,13 @@ bool isDateMode(int mode)
         || mode == logFilter::DateBetween;
 }
 
+// A settings block is read line by line; an entry with a line break in it
+// would come back cut.
+bool holdsLineBreak(const QString& entry)
+{
+    return entry.contains(QLatin1Char('\n')) || entry.contains(QLatin1Char('\r'));
+}
+
 // A list the block can write as one "set" line: no entry would be split
 // or dropped when the line is read back.
 bool survivesSetLine(const QStringList& list)
@@ -92,50 +100,6 @@ bool survivesSetLine(const QStringList& list)
     }
     return true;
 }
-
-bool isPattern(const QString& entry)
-{
-    return entry.contains(QLatin1Char('%')) || entry.contains(QLatin1Char('_'));
-}
-}
-
-QString sqlStringLiteral(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-QString likeComparison(const QString& pattern)
-{
-    if (!pattern.contains(QLatin1Char('\\')))
-        return QLatin1String(" LIKE ") + sqlStringLiteral(pattern);
-    // MariaDB reads a backslash in a pattern as an escape (on multi-byte
-    // columns even without backslash escapes in literals), SQLite does not.
-    // Named as the escape and doubled, it is an ordinary character on both.
-    QString escaped = pattern;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    return QLatin1String(" LIKE ") + sqlStringLiteral(escaped) + QLatin1String(" ESCAPE '\\'");
-}
-
-bool filterEntryMatches(const QString& entry, const QString& value)
-{
-    if (!isPattern(entry))
-        return entry == value;
-    // Only "%" and "_" are wildcards, as in the SQL condition.
-    QString pattern;
-    for (const QChar c : entry) {
-        if (c == QLatin1Char('%'))
-            pattern += QLatin1String(".*");
-        else if (c == QLatin1Char('_'))
-            pattern += QLatin1Char('.');
-        else
-            pattern += QRegularExpression::escape(QString(c));
-    }
-    const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern),
-                                        QRegularExpression::CaseInsensitiveOption
-                                            | QRegularExpression::DotMatchesEverythingOption);
-    return expression.match(value).hasMatch();
 }
 
 logFilter::logFilter()
@@ -166,7 +130,7 @@ bool logFilter::applyCommand(const QString& command)
     const decodeCaptionString parsed(command);
     if (!is(parsed.command, "Filter"))
         return false;
-    const QString value = QString::fromLatin1(parsed.value);
+    const QString value = velk_fromBytes(parsed.value);
     const bool on = value == QLatin1String("true");
 
     if (parsed.subs == 0) {
@@ -188,14 +152,20 @@ bool logFilter::applyCommand(const QString& command)
             return true;
         }
         const char* action = parsed.sub[1];
-        if (is(action, "set")) {
-            list.clear();
-            for (const QString& piece : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                list.append(piece.trimmed());
-            return true;
-        }
-        if (is(action, "add")) {
-            list.append(value);
+        if (is(action, "set") || is(action, "add")) {
+            const QStringList entries = is(action, "set") ? value.split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                                                          : QStringList{value};
+            for (const QString& piece : entries) {
+                if (holdsLineBreak(piece.trimmed())) {
+                    qDebug().noquote() << QLatin1String("logFilter::applyCommand() - refused Filter.")
+                            + QLatin1String(entry.name) + QLatin1Char('.') + QLatin1String(action)
+                            + QLatin1String(": an entry may not hold a line break");
+                    return false;
+                }
+            }
+            if (is(action, "set"))
+                list.clear();
+            list.append(entries);
             for (QString& item : list)
                 item = item.trimmed();
             return true;
@@ -272,12 +242,21 @@ bool logFilter::applyCommand(const QString& command)
         }
         if (key == "Date.Between" || key == "DateTime.Between") {
             const bool dates = key == "Date.Between";
+            const int oldMode = dateMode;
             dateMode = dates ? DateBetween : DateTimeBetween;
             int split = value.indexOf(QLatin1Char('+'));
             if (split < 0)
                 split = value.indexOf(QLatin1Char('&'));
-            if (split < 0)
+            if (split < 0) {
+                // Only the mode changes; without two bounds to keep it
+                // would hide every row, and its settings line would not
+                // read back.
+                if (!firstDate.isValid() || !secondDate.isValid()) {
+                    dateMode = oldMode;
+                    return false;
+                }
                 return true;
+            }
             const QString first = value.left(split).simplified();
             const QString second = value.mid(split + 1).simplified();
             firstDate = dates ? parseDate(first) : parseDateTime(first);
@@ -424,16 +403,15 @@ void logFilter::appendSettings(QString& reply) const
     }
 }
 
-QString logFilter::whereClause(const QString& alias, bool historical) const
+QString logFilter::whereClause(const QString& alias, bool historical, const QString& driver) const
 {
     const auto qualified = [&alias](const char* column) {
         return alias.isEmpty() ? QString::fromLatin1(column) : alias + QLatin1Char('.') + QLatin1String(column);
     };
-    const auto listPart = [](const QString& column, const QStringList& list) {
+    const auto listPart = [&driver](const QString& column, const QStringList& list) {
         QStringList terms;
         for (const QString& entry : list)
-            terms.append(column
-                         + (isPattern(entry) ? likeComparison(entry) : QString(QLatin1Char('=') + sqlStringLiteral(entry))));
+            terms.append(filterEntryCondition(column, entry, driver));
         return QLatin1Char('(') + terms.join(QLatin1String(" OR ")) + QLatin1Char(')');
     };
     const auto flagPart = [this](const QString& column, const codeFlag* flags, int count) {

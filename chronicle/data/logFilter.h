@@ -2,7 +2,9 @@
 // The log control's filter: which devices, groups, processes and texts, which
 // levels, states and dates are shown. It answers twice, with the same
 // meaning: as an SQL condition for the loader and as an in-memory test for
-// live entries.
+// live entries. How a list entry selects a text is filterEntry.h's rule.
+
+#include "filterEntry.h"
 
 #include <QDateTime>
 #include <QString>
@@ -70,6 +72,8 @@ public:
     logFilter& operator=(const logFilter&) = delete;
 
     // One "Filter..." caption command; false when it was not understood.
+    // A list entry holding a line break is refused with a debug line: the
+    // settings block could not carry it.
     bool applyCommand(const QString& command);
     // "key=value" for a "Filter." key into reply; false (reply untouched)
     // for an unknown key.
@@ -77,11 +81,13 @@ public:
     // The filter's lines of the "return=all" reply, each ending in "\n".
     void appendSettings(QString& reply) const;
 
-    // The condition of the log query, beginning with "WHERE ". Entries are
-    // written as standard SQL string literals (quotes doubled, backslash an
-    // ordinary character); the connection worker puts MariaDB/MySQL sessions
-    // into that mode.
-    QString whereClause(const QString& alias, bool historical) const;
+    // The condition of the log query, beginning with "WHERE ", for the
+    // database behind `driver`: pass the connection worker's driverName(),
+    // since MariaDB/MySQL need their own form of the text comparisons (the
+    // standard form when empty). Entries are written as standard SQL string
+    // literals (quotes doubled, backslash an ordinary character); the
+    // connection worker puts MariaDB/MySQL sessions into that mode.
+    QString whereClause(const QString& alias, bool historical, const QString& driver = QString()) const;
     bool matches(const QDateTime& dateTime, int level, int state, const QString& device, const QString& process,
                  const QString& group, const QString& text) const;
 
@@ -121,16 +127,3 @@ public:
 private:
     std::unique_ptr<ICompareDatesTimes> comparer;
 };
-
-// An SQL string literal: the text in single quotes, each quote doubled.
-QString sqlStringLiteral(const QString& text);
-
-// The LIKE comparison of a pattern entry, " LIKE " and the literal; a
-// pattern holding a backslash gets it doubled and " ESCAPE '\'", so that
-// the backslash is an ordinary character on every database.
-QString likeComparison(const QString& pattern);
-
-// Whether value matches a filter entry: with "%" (any run) or "_" (any one
-// character) the whole value must match, ignoring case, as SQL LIKE reads it;
-// otherwise value must equal the entry exactly.
-bool filterEntryMatches(const QString& entry, const QString& value);

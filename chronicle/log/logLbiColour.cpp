@@ -2,6 +2,7 @@
 
 #include "decodeCaptionString.h"
 #include "velk_codes.h"
+#include "velk_text.h"
 
 #include <cstring>
 
@@ -78,7 +79,7 @@ bool logLbiColour::setFromCaption(const QString& caption)
     }
 
     if (target) {
-        const QColor colour(QString::fromLatin1(parsed.value));
+        const QColor colour(velk_fromBytes(parsed.value));
         if (is(which, "text"))
             target->text = colour;
         else if (is(which, "background"))

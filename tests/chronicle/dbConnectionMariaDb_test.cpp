@@ -181,12 +181,12 @@ TEST_F(mariaDbTest, FilterConditionAgreesAndNoEntryChangesTheStatement)
     QSqlDatabase database = connection.openDatabase();
     ASSERT_TRUE(database.isOpen());
 
-    // No two rows differ only in letter case: on MariaDB the column's
-    // collation, not the filter, decides whether case matters.
-    // Single-byte and multi-byte columns: MariaDB's LIKE treats a
-    // backslash differently on the two.
-    const QList<logRow> rows = sampleLogRows(false);
+    // Single-byte and multi-byte columns with their default collations:
+    // MariaDB's LIKE treats a backslash differently on the two, and each
+    // folds case, accents and trailing spaces in its own way.
     for (const char* charset : {"latin1", "utf8mb4"}) {
+        const QList<logRow> rows = QLatin1String(charset) == QLatin1String("latin1") ? latin1Rows(sampleLogRows())
+                                                                                     : sampleLogRows();
         QString error;
         ASSERT_TRUE(createLogTables(database, rows, &error, charset)) << error.toStdString();
         for (const QStringList& commands : filterTable()) {

@@ -89,6 +89,10 @@ TEST_F(dbConnectionTest, OpensAGoodFileAndHandsTheConnectionToItsOwner)
     ASSERT_TRUE(create.exec("CREATE TABLE t (v INTEGER)"));
     ASSERT_TRUE(create.exec("INSERT INTO t VALUES (42)"));
     EXPECT_TRUE(QSqlDatabase::database(connection.connectionName(), false).isOpen());
+    // lower() folds every letter, as the filter's conditions need.
+    ASSERT_TRUE(create.exec("SELECT lower('СТУДИЯ CAFÉ')") && create.next());
+    EXPECT_EQ(create.value(0).toString().toStdString(), "студия café");
+    create.finish();
     database = QSqlDatabase();
 
     // Another thread borrows it under the access lock.

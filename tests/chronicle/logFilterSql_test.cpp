@@ -1,7 +1,8 @@
 // The filter's SQL condition and its in-memory test select the same rows of
-// a real SQLite log database.
+// a real SQLite log database, and SQLite's lower() folds every letter.
 #include "logFilter.h"
 #include "sqlLogTable.h"
+#include "sqliteLower.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -20,8 +21,10 @@ protected:
             QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "filterAgreement");
             database.setDatabaseName(dir.path() + "/log.db");
             ASSERT_TRUE(database.open());
+            // As the connection worker does for every SQLite connection.
+            ASSERT_TRUE(registerSqliteLower(database));
         }
-        rows = sampleLogRows(true);
+        rows = sampleLogRows();
         QString error;
         ASSERT_TRUE(createLogTables(db(), rows, &error)) << error.toStdString();
     }
@@ -72,6 +75,20 @@ TEST_F(logFilterSqlTest, ConditionAndInMemoryTestAgree)
     ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM historical_log"));
     ASSERT_TRUE(count.next());
     EXPECT_EQ(count.value(0).toInt(), rows.size());
+}
+
+TEST_F(logFilterSqlTest, LowerFoldsEveryLetter)
+{
+    QSqlQuery query(db());
+    ASSERT_TRUE(query.exec("SELECT lower('СТУДИЯ Störung CAFÉ ẞ'), lower(NULL) IS NULL, lower(42), lower('')"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString().toStdString(), "студия störung café ß");
+    EXPECT_EQ(query.value(1).toInt(), 1);
+    EXPECT_EQ(query.value(2).toString(), "42");
+    EXPECT_EQ(query.value(3).toString(), "");
+
+    // Only SQLite connections take it.
+    EXPECT_FALSE(registerSqliteLower(QSqlDatabase()));
 }
 
 TEST_F(logFilterSqlTest, QuoteAndBackslashEntriesSelectTheirRowOnly)

@@ -1,6 +1,8 @@
 // The log filter: commands, queries, the settings block and the SQL text.
 #include "logFilter.h"
 #include "sqlLogTable.h"
+#include "velk_debugCapture.h"
+#include "velk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +68,12 @@ TEST(logFilterTest, ListCommands)
     EXPECT_EQ(filter.joinedGroups(), "ops; eng");
     EXPECT_EQ(filter.joinedProcesses(), "p1");
     EXPECT_EQ(filter.joinedTexts(), "%down");
-    EXPECT_EQ(filter.whereClause("log", true),
-              "WHERE (log.usergroup='ops' OR log.usergroup='eng') AND (log.process_id='p1') AND "
-              "(log.text LIKE '%down')");
-    EXPECT_EQ(filter.whereClause("log", false),
-              "WHERE (log.usergroup='ops' OR log.usergroup='eng') AND (log.process_id='p1') AND "
-              "(log.current_text LIKE '%down')");
+    EXPECT_EQ(filter.whereClause("log", true).toStdString(),
+              "WHERE (LOWER(RTRIM(log.usergroup))=LOWER('ops') OR LOWER(RTRIM(log.usergroup))=LOWER('eng')) AND "
+              "(LOWER(RTRIM(log.process_id))=LOWER('p1')) AND (LOWER(RTRIM(log.text)) LIKE LOWER('%down'))");
+    EXPECT_EQ(filter.whereClause("log", false).toStdString(),
+              "WHERE (LOWER(RTRIM(log.usergroup))=LOWER('ops') OR LOWER(RTRIM(log.usergroup))=LOWER('eng')) AND "
+              "(LOWER(RTRIM(log.process_id))=LOWER('p1')) AND (LOWER(RTRIM(log.current_text)) LIKE LOWER('%down'))");
 
     EXPECT_FALSE(filter.applyCommand("Other.Devices.set=A"));
     EXPECT_FALSE(filter.applyCommand("Filter=Something"));
@@ -84,17 +86,47 @@ TEST(logFilterTest, QuotesAreDoubledInLiterals)
 {
     logFilter filter;
     filter.applyCommand("Filter.Devices.set=O'Brien;x_'y");
-    EXPECT_EQ(filter.whereClause("log", true),
-              "WHERE (log.device_name='O''Brien' OR log.device_name LIKE 'x_''y') AND log.text!=''");
+    EXPECT_EQ(filter.whereClause("log", true).toStdString(),
+              "WHERE (LOWER(RTRIM(log.device_name))=LOWER('O''Brien') OR "
+              "LOWER(RTRIM(log.device_name)) LIKE LOWER('x_''y')) AND log.text!=''");
     EXPECT_EQ(sqlStringLiteral("a\\'b"), "'a\\''b'");
 
     // A backslash in a pattern is named as the escape and doubled, so that
     // it is an ordinary character whatever the database's LIKE default.
     logFilter patterns;
     patterns.applyCommand("Filter.Text.set=%\\%;C:\\temp\\_x';plain\\");
-    EXPECT_EQ(patterns.whereClause("log", true),
-              "WHERE (log.text LIKE '%\\\\%' ESCAPE '\\' OR log.text LIKE 'C:\\\\temp\\\\_x''' ESCAPE '\\' OR "
-              "log.text='plain\\')");
+    EXPECT_EQ(patterns.whereClause("log", true).toStdString(),
+              "WHERE (LOWER(RTRIM(log.text)) LIKE LOWER('%\\\\%') ESCAPE '\\' OR "
+              "LOWER(RTRIM(log.text)) LIKE LOWER('C:\\\\temp\\\\_x''') ESCAPE '\\' OR "
+              "LOWER(RTRIM(log.text))=LOWER('plain\\'))");
+}
+
+TEST(logFilterTest, TextComparisonsByDriver)
+{
+    // MariaDB and MySQL compare code points after lower-casing, whatever the
+    // column's collation; every other database takes the standard form.
+    const std::string standard = "LOWER(RTRIM(log.device_name))=LOWER('Студия')";
+    const std::string mySql =
+        "LOWER(CONVERT(RTRIM(log.device_name) USING utf8mb4)) COLLATE utf8mb4_bin=LOWER('Студия')";
+    const struct
+    {
+        const char* driver;
+        const std::string& condition;
+    } cases[] = {
+        {"", standard},      {"QSQLITE", standard}, {"QPSQL", standard}, {"QODBC3", standard},
+        {"QMARIADB", mySql}, {"QMYSQL", mySql},     {"QMYSQL3", mySql},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        EXPECT_EQ(filterEntryCondition("log.device_name", "Студия", c.driver).toStdString(), c.condition);
+    }
+    EXPECT_EQ(filterEntryCondition("log.text", "%stö_ ", "QMARIADB").toStdString(),
+              "LOWER(CONVERT(RTRIM(log.text) USING utf8mb4)) COLLATE utf8mb4_bin LIKE LOWER('%stö_')");
+
+    logFilter filter;
+    ASSERT_TRUE(filter.applyCommand("Filter.Devices.set=Студия"));
+    EXPECT_EQ(filter.whereClause("log", true, "QMARIADB").toStdString(), "WHERE (" + mySql + ") AND log.text!=''");
+    EXPECT_EQ(filter.whereClause("log", true).toStdString(), "WHERE (" + standard + ") AND log.text!=''");
 }
 
 TEST(logFilterTest, StateAndLevelCommands)
@@ -202,7 +234,14 @@ TEST(logFilterTest, DateCommandFailures)
     EXPECT_FALSE(filter.applyCommand("Filter.Date.Between=2024-03-07 + March"));
     EXPECT_EQ(filter.dateMode, logFilter::DateBetween);
 
-    // Without a separator the mode changes and the bounds stay.
+    // Without a separator the mode changes and the bounds stay; without two
+    // bounds to keep, nothing changes.
+    logFilter bare;
+    ASSERT_TRUE(bare.applyCommand("Filter.Date.Before=2024-03-07"));
+    EXPECT_FALSE(bare.applyCommand("Filter.Date.Between"));
+    EXPECT_FALSE(bare.applyCommand("Filter.DateTime.Between=2024-03-08"));
+    EXPECT_EQ(bare.dateMode, logFilter::DateBefore);
+    EXPECT_EQ(query(bare, "Filter.Date.Before"), "Filter.Date.Before=2024-03-07");
     ASSERT_TRUE(filter.applyCommand("Filter.Date.Between=2024-01-01+2024-01-31"));
     EXPECT_TRUE(filter.applyCommand("Filter.DateTime.Between=2024-05-05"));
     EXPECT_EQ(filter.dateMode, logFilter::DateTimeBetween);
@@ -233,29 +272,61 @@ TEST(logFilterTest, DaysBackZeroShowsNothingUpToToday)
 
 TEST(logFilterTest, EntryMatching)
 {
-    struct Case
+    const struct
     {
+        const char* name;
         const char* entry;
         const char* value;
         bool match;
+    } cases[] = {
+        {"equal", "RTR_MAIN", "RTR_MAIN", true},
+        {"part of the text", "RTR", "RTR_MAIN", false},
+        {"letter case", "Rtr", "RTR", true},
+        {"pattern, letter case", "rtr%", "RTR_MAIN", true},
+        {"pattern at the end", "%MAIN", "rtr_main", true},
+        {"one character", "R_R", "RTR", true},
+        {"one character, not two", "R_R", "RTTR", false},
+        {"any run, also none", "%", "", true},
+        {"the whole text", "a%", "b a", false},
+        {"star is itself", "a*%", "a*b", true},
+        {"star is no wildcard", "a*%", "axb", false},
+        {"question mark is no wildcard", "a?%", "ab", false},
+        {"brackets are no set", "[ab]%", "a", false},
+        {"brackets are themselves", "[ab]%", "[ab]c", true},
+        {"backslash is itself", "%\\%", "x\\", true},
+        {"dot is itself", "%.%", "abc", false},
+        {"parentheses are themselves", "%(x)%", "1(x)2", true},
+        {"any run spans lines", "%", "two\nlines", true},
+        {"empty entry, empty text", "", "", true},
+        {"empty entry, some text", "", "x", false},
+        {"trailing spaces of the text", "rtr-main", "rtr-main  ", true},
+        {"trailing spaces, pattern", "%main", "RTR-MAIN ", true},
+        {"trailing spaces of the entry", "rtr-main ", "rtr-main", true},
+        {"a dropped space is no character", "a_", "a ", false},
+        {"leading spaces count", "rtr-main", " rtr-main", false},
+        {"a trailing tab counts", "a", "a\t", false},
+        {"Cyrillic, letter case", "студия", "СТУДИЯ", true},
+        {"Cyrillic pattern", "%ТУД%", "Студия 2", true},
+        {"Cyrillic letters differ", "студия", "студиа", false},
+        {"accented, letter case", "CAFÉ", "café", true},
+        {"accents count", "café", "cafe", false},
+        {"one accented character", "caf_", "CAFÉ", true},
+        {"umlaut pattern, letter case", "stö%", "STÖRUNG", true},
+        {"umlaut is no o", "stö%", "store", false},
+        {"sharp s is no ss", "STRASSE", "straße", false},
+        {"a character beyond 16 bits is one", "_", "\U0001D11E", true},
     };
-    const Case cases[] = {
-        {"RTR_MAIN", "RTR_MAIN", true}, {"RTR", "RTR_MAIN", false},   {"Rtr", "RTR", false},
-        {"rtr%", "RTR_MAIN", true},     {"%MAIN", "rtr_main", true},  {"R_R", "RTR", true},
-        {"R_R", "RTTR", false},         {"%", "", true},              {"a%", "b a", false},
-        {"a*%", "a*b", true},           {"a*%", "axb", false},        {"a?%", "ab", false},
-        {"[ab]%", "a", false},          {"[ab]%", "[ab]c", true},     {"%\\%", "x\\", true},
-        {"%.%", "abc", false},          {"%(x)%", "1(x)2", true},     {"%", "two\nlines", true},
-        {"", "", true},                 {"", "x", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(filterEntryMatches(c.entry, c.value), c.match) << c.entry << " ~ " << c.value;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(filterEntryMatches(QString::fromUtf8(c.entry), QString::fromUtf8(c.value)), c.match);
+    }
 
     logFilter filter;
     EXPECT_TRUE(filter.matches(QDateTime::currentDateTime(), 1, 0, "d", "p", "g", ""));
     filter.applyCommand("Filter.Devices.set=a;b%");
     EXPECT_TRUE(filter.matches(QDateTime::currentDateTime(), 1, 0, "BX", "p", "g", "t"));
-    EXPECT_FALSE(filter.matches(QDateTime::currentDateTime(), 1, 0, "A", "p", "g", "t"));
+    EXPECT_TRUE(filter.matches(QDateTime::currentDateTime(), 1, 0, "A ", "p", "g", "t"));
+    EXPECT_FALSE(filter.matches(QDateTime::currentDateTime(), 1, 0, "C", "p", "g", "t"));
     filter.applyCommand("Filter.Level.Info=false");
     EXPECT_FALSE(filter.matches(QDateTime::currentDateTime(), 1, 0, "a", "p", "g", "t"));
     EXPECT_FALSE(filter.matches(QDateTime::currentDateTime(), 9, 0, "a", "p", "g", "t"));
@@ -264,6 +335,47 @@ TEST(logFilterTest, EntryMatching)
     EXPECT_FALSE(filter.matches(QDateTime::currentDateTime(), 2, 0, "a", "p", "g", "t"));
     EXPECT_FALSE(filter.matches(QDateTime::currentDateTime(), 2, 7, "a", "p", "g", "t"));
     EXPECT_TRUE(filter.matches(QDateTime::currentDateTime(), 2, -1, "a", "p", "g", "t"));
+}
+
+TEST(logFilterTest, TextOutsideLatin1)
+{
+    // Entries pass as UTF-8 into the lists, the replies and the SQL.
+    logFilter filter;
+    ASSERT_TRUE(filter.applyCommand("Filter.Devices.set=Студия; Störung"));
+    ASSERT_TRUE(filter.applyCommand("Filter.Groups.add=夜班"));
+    EXPECT_EQ(filter.devices, QStringList({"Студия", "Störung"}));
+    EXPECT_EQ(query(filter, "Filter.Devices"), "Filter.Devices=Студия; Störung");
+    EXPECT_EQ(filter.joinedGroups(), "夜班");
+    EXPECT_TRUE(filter.whereClause("log", true).contains("=LOWER('Студия')"));
+    EXPECT_TRUE(filter.matches(QDateTime::currentDateTime(), 1, 0, "СТУДИЯ", "p", "夜班", "t"));
+    ASSERT_TRUE(filter.applyCommand("Filter.Devices.subtract=Студия"));
+    EXPECT_EQ(filter.devices, QStringList({"Störung"}));
+
+    // A stored block reads the same from Latin-1 bytes as from UTF-8: an
+    // 8-bit text is read as UTF-8, or as Latin-1 where it is not UTF-8.
+    const QString line = "Filter.Devices.set=Störung;Café";
+    for (const QByteArray& stored : {line.toLatin1(), line.toUtf8()}) {
+        logFilter restored;
+        ASSERT_TRUE(restored.applyCommand(velk_fromBytes(stored)));
+        EXPECT_EQ(restored.devices, QStringList({"Störung", "Café"}));
+    }
+}
+
+TEST(logFilterTest, LineBreaksInEntriesAreRefused)
+{
+    logFilter filter;
+    ASSERT_TRUE(filter.applyCommand("Filter.Devices.set=A"));
+    velk_debugCapture capture;
+    EXPECT_FALSE(filter.applyCommand("Filter.Devices.add=two\nlines"));
+    EXPECT_FALSE(filter.applyCommand("Filter.Text.set=fine;not\r\nfine"));
+    EXPECT_EQ(filter.devices, QStringList({"A"}));
+    EXPECT_TRUE(filter.texts.isEmpty());
+    EXPECT_EQ(capture.lines(),
+              QStringList({"logFilter::applyCommand() - refused Filter.Devices.add: an entry may not hold a line break",
+                           "logFilter::applyCommand() - refused Filter.Text.set: an entry may not hold a line break"}));
+    // At either end a line break is white space, stripped like any other.
+    EXPECT_TRUE(filter.applyCommand("Filter.Devices.set=B;C\n"));
+    EXPECT_EQ(filter.devices, QStringList({"B", "C"}));
 }
 
 TEST(logFilterTest, SettingsBlock)
@@ -331,6 +443,10 @@ TEST(logFilterTest, SettingsBlockFedBackRestoresTheFilter)
     QList<QStringList> table = filterTable();
     table.append(QStringList{"Filter.Devices.set=A", "Filter.Devices.add=B;C", "Filter.Devices.add=", "Filter.Groups.set=x;;y"});
     table.append(QStringList{"Filter.Text.add=; leading", "Filter.Processes.set=P"});
+    table.append(QStringList{"Filter.Date.Between"});
+    table.append(QStringList{"Filter.DateTime.Between="});
+    table.append(QStringList{"Filter.Date.Between=2024-01-01+2024-01-31", "Filter.DateTime.Between=bare"});
+    table.append(QStringList{"Filter.Devices.add=two\nlines", "Filter.Groups.set=Студия;夜班", "Filter.Text.add=Störung"});
     for (const QStringList& commands : table) {
         logFilter original;
         for (const QString& command : commands)

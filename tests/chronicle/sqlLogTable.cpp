@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-QList<logRow> sampleLogRows(bool caseVariants)
+QList<logRow> sampleLogRows()
 {
     const QDateTime bound(QDate(2024, 3, 7), QTime(10, 0, 0));
     const QDate today = QDate::currentDate();
@@ -38,11 +38,38 @@ QList<logRow> sampleLogRows(bool caseVariants)
     add(bound.addSecs(7200), 1, 0, "\\", "\\", "\\", "\\");
     add(bound.addSecs(7300), 2, 0, "'", "'", "''", "\\\\'");
     add(bound.addSecs(7400), 3, 1, "x\\' OR 1=1 --", "p", "g", "-- comment");
-    if (caseVariants) {
-        add(bound.addSecs(600), 2, 0, "rtr_main", "PROC1", "OPS", "LINK DOWN");
-        add(bound.addSecs(700), 4, 1, "Rtr_Main", "Proc1", "Ops", "Link Down");
-    }
+    add(bound.addSecs(600), 2, 0, "rtr_main", "PROC1", "OPS", "LINK DOWN");
+    add(bound.addSecs(700), 4, 1, "Rtr_Main", "Proc1", "Ops", "Link Down");
+    add(bound.addSecs(800), 1, 0, "RTR-MAIN", "proc1", "ops", "studio down");
+    add(bound.addSecs(900), 2, 1, "rtr-main ", "proc1", "ops  ", "studio up ");
+    add(bound.addSecs(1000), 3, 0, "rtr-main", "proc2", " ops", "Störung im Studio");
+    add(bound.addSecs(1100), 4, 1, "Студия", "proc1", "Смена", "Студия не отвечает");
+    add(bound.addSecs(1200), 5, 0, "СТУДИЯ", "proc2", "смена", "СТУДИЯ НЕ ОТВЕЧАЕТ");
+    add(bound.addSecs(1300), 1, 1, "студия 2", "proc1", "ops", "студия");
+    add(bound.addSecs(1400), 2, 0, "stöpsel", "proc1", "eng", "Stöpsel gezogen");
+    add(bound.addSecs(1500), 3, 1, "STÖRUNG", "proc2", "ENG", "STÖRUNG");
+    add(bound.addSecs(1600), 4, 0, "store", "proc1", "eng", "store");
+    add(bound.addSecs(1700), 5, 1, "Café", "proc1", "café", "Café open");
+    add(bound.addSecs(1800), 1, 0, "CAFÉ", "proc2", "CAFÉ", "CAFÉ OPEN");
+    add(bound.addSecs(1900), 2, 1, "cafe", "proc1", "cafe", "cafe open");
+    add(bound.addSecs(2000), 3, 0, "Straße", "proc1", "ops", "Straße");
+    add(bound.addSecs(2100), 4, 1, "STRASSE", "proc2", "ops", "STRASSE");
     return rows;
+}
+
+QList<logRow> latin1Rows(const QList<logRow>& rows)
+{
+    const auto latin1 = [](const QString& text) {
+        for (const QChar c : text)
+            if (c.unicode() > 0xff)
+                return false;
+        return true;
+    };
+    QList<logRow> kept;
+    for (const logRow& row : rows)
+        if (latin1(row.device) && latin1(row.process) && latin1(row.group) && latin1(row.text))
+            kept.append(row);
+    return kept;
 }
 
 bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error, const QString& mysqlCharset)
@@ -92,7 +119,7 @@ bool selectedIds(QSqlDatabase database, const logFilter& filter, bool historical
 {
     const QString statement = QLatin1String("SELECT log.id FROM ")
         + (historical ? QLatin1String("historical_log") : QLatin1String("process_data")) + QLatin1String(" log ")
-        + filter.whereClause("log", historical);
+        + filter.whereClause("log", historical, database.driverName());
     QSqlQuery query(database);
     if (!query.exec(statement)) {
         *error = statement + ": " + query.lastError().text();
@@ -166,6 +193,34 @@ QList<QStringList> filterTable()
          "Filter.State.Latched=false", "Filter.State.Unknown=false"},
         {"Filter.State.Ack=false", "Filter.State.Latched=false", "Filter.Level.Major.Alarm=false",
          "Filter.Devices.set=RTR_%;GPI_1", "Filter.Groups.set=ops;eng"},
+        // Letter case and trailing spaces.
+        {"Filter.Devices.set=rtr-main"},
+        {"Filter.Devices.set=RTR-MAIN"},
+        {"Filter.Devices.set=rtr-mai_"},
+        {"Filter.Devices.set=%-MAIN"},
+        {"Filter.Groups.set=OPS"},
+        {"Filter.Groups.set=%s"},
+        {"Filter.Text.set=studio up"},
+        {"Filter.Text.set=STUDIO%"},
+        // Cyrillic.
+        {"Filter.Devices.set=Студия"},
+        {"Filter.Devices.set=студия%"},
+        {"Filter.Devices.set=%ТУД%"},
+        {"Filter.Devices.set=_тудия"},
+        {"Filter.Groups.set=СМЕНА"},
+        {"Filter.Text.set=%не отвечает"},
+        // Accented letters.
+        {"Filter.Devices.set=stö%"},
+        {"Filter.Devices.set=STÖPSEL"},
+        {"Filter.Devices.set=st_r%"},
+        {"Filter.Text.set=%störung%"},
+        {"Filter.Devices.set=café"},
+        {"Filter.Devices.set=caf_"},
+        {"Filter.Devices.set=CAFE"},
+        {"Filter.Groups.set=Café"},
+        {"Filter.Devices.set=straße"},
+        {"Filter.Devices.set=STRASSE"},
+        {"Filter.Devices.set=Студия;café;rtr-main", "Filter.Level.Info=false"},
     };
     const QStringList dateCommands = {
         "Filter.Date.Before=2024-03-07",

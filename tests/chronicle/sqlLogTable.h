@@ -23,9 +23,13 @@ struct logRow
 };
 
 // Rows around the bound 2024-03-07 10:00:00 and around today, with devices,
-// groups and texts that hold quotes, backslashes, "%", "_", "*" and "[".
-// Without caseVariants no two texts differ only in letter case.
-QList<logRow> sampleLogRows(bool caseVariants);
+// groups and texts that hold quotes, backslashes, "%", "_", "*" and "[", that
+// differ only in letter case or trailing spaces, and that hold Cyrillic and
+// accented letters.
+QList<logRow> sampleLogRows();
+
+// The rows a latin1 table can hold (no Cyrillic ones).
+QList<logRow> latin1Rows(const QList<logRow>& rows);
 
 // Drops and creates historical_log and process_data, each with an id column
 // besides the eight log columns, and fills both with rows. On MariaDB the
@@ -33,8 +37,8 @@ QList<logRow> sampleLogRows(bool caseVariants);
 bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error,
                      const QString& mysqlCharset = QString());
 
-// The ids the filter's condition selects from one table; false when the
-// statement fails.
+// The ids the filter's condition, in the form for the connection's driver,
+// selects from one table; false when the statement fails.
 bool selectedIds(QSqlDatabase database, const logFilter& filter, bool historical, QSet<int>* ids, QString* error);
 
 // The ids of rows that the in-memory test passes.

@@ -1,0 +1,40 @@
+#pragma once
+// How one entry of a filter list selects a text. The same rule holds on
+// every side: in the SQL condition on SQLite and on MariaDB/MySQL (whatever
+// the table's character set and collation) and in the in-memory test of live
+// entries, so that a live entry is kept or dropped as the next reload shows.
+//
+// The rule, as an operator reads the list:
+// - letter case does not count, for every letter ("Студия" is "СТУДИЯ",
+//   "stöpsel" matches "STÖ%"); each character is compared in lower case;
+// - accents count ("café" is not "cafe"), as does every other character;
+// - trailing spaces do not count, on the text or the entry, since the list
+//   does not show them ("rtr-main " is "rtr-main");
+// - an entry holding "%" (any run of characters) or "_" (any one character)
+//   is a pattern that the whole text must match; any other entry must equal
+//   the text. A backslash is an ordinary character.
+//
+// On SQLite lower() must fold every letter, not only A to Z: the connection
+// worker applies registerSqliteLower() to the connections it opens.
+
+#include <QString>
+
+// Whether an entry is a pattern ("%" or "_" in it).
+bool isFilterPattern(const QString& entry);
+
+// An SQL string literal: the text in single quotes, each quote doubled.
+QString sqlStringLiteral(const QString& text);
+
+// The right-hand side of a pattern's comparison: " LIKE LOWER(" and the
+// literal, ")". A pattern holding a backslash gets it doubled and
+// " ESCAPE '\'", so that it is an ordinary character on every database.
+QString likeComparison(const QString& pattern);
+
+// The condition that selects the rows whose `column` the entry selects, for
+// the database behind `driver` (a configured name; empty for the standard
+// form, which suits SQLite and most servers). MariaDB/MySQL compare in
+// utf8mb4 code points after lower-casing, whatever the column's collation.
+QString filterEntryCondition(const QString& column, const QString& entry, const QString& driver);
+
+// The in-memory side: whether `value` is selected by the entry.
+bool filterEntryMatches(const QString& entry, const QString& value);
