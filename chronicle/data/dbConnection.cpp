@@ -1,5 +1,6 @@
 #include "dbConnection.h"
 
+#include "dbAccessLock.h"
 #include "debugLog.h"
 #include "faultTranslator.h"
 #include "sqlDriverNames.h"
@@ -11,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -20,19 +22,41 @@ namespace {
 std::atomic<int> connectionCounter{0};
 
 // "host:port" (or "[v6]:port") into its parts; anything else is a host.
-void splitHost(const QString& text, QString* host, int* port)
+// False when the port is not one from 1 to 65535.
+bool splitHost(const QString& text, QString* host, int* port)
 {
-    static const QRegularExpression withPort(QStringLiteral("^(\\[[^\\]]*\\]|[^:]*):(\\d{1,5})$"));
+    static const QRegularExpression withPort(QStringLiteral("^(\\[[^\\]]*\\]|[^:]*):(\\d+)$"));
     const QRegularExpressionMatch match = withPort.match(text);
+    *port = -1;
     if (!match.hasMatch()) {
         *host = text;
-        *port = -1;
-        return;
+        return true;
     }
     *host = match.captured(1);
     if (host->startsWith(QLatin1Char('[')))
         *host = host->mid(1, host->size() - 2);
-    *port = match.captured(2).toInt();
+    bool number = false;
+    const int value = match.captured(2).toInt(&number);
+    if (!number || value < 1 || value > 65535)
+        return false;
+    *port = value;
+    return true;
+}
+
+// Why settings cannot make a connection before any driver is asked; empty
+// when they can.
+QString unusableSettings(const dbConnectionSettings& settings, const QString& qtDriver, bool portInRange)
+{
+    if (qtDriver == QLatin1String("QSQLITE")) {
+        // SQLite would open a private temporary database instead.
+        if (settings.databaseName.isEmpty())
+            return QStringLiteral("The SQLite database name is empty");
+        return QString();
+    }
+    if (qtDriver != QLatin1String("QODBC") && !portInRange)
+        return QLatin1String("The port in host name \"") + settings.hostName
+            + QLatin1String("\" is out of range (1 to 65535)");
+    return QString();
 }
 
 QString withoutPassword(QString text, const QString& password)
@@ -106,7 +130,7 @@ dbConnection::dbConnection(bool allowReserve, const QString& namePrefix, IDataba
     , m_connectionName(namePrefix + QLatin1String("Database") + QString::number(connectionCounter++))
     , m_messageSink(sink)
     , m_ownerThread(QThread::currentThread())
-    , m_accessLock(new QSemaphore(1))
+    , m_accessLock(new dbAccessLock)
 {
     installFaultTranslator();
     qDebug().noquote() << QLatin1String("dbConnection::dbConnection() created db: ") + m_connectionName;
@@ -122,17 +146,25 @@ void dbConnection::start()
 {
     if (m_terminated.load() || isRunning())
         return;
+    bool handedOut = false;
     {
         QMutexLocker guard(&m_stateLock);
         m_attemptMain = mainSettings;
         m_attemptReserve = reserveSettings;
+        // From here on nobody gets the old connection: the attempt removes it.
+        handedOut = m_database.isValid() && m_database.isOpen();
+        m_database = QSqlDatabase();
+        m_broken = false;
     }
+    if (handedOut)
+        emit connectionAboutToBeReplaced();
     QThread::start();
 }
 
 void dbConnection::terminate()
 {
     m_terminated.store(true);
+    m_accessLock->giveUpWaiting();
     std::shared_ptr<pendingOpen> pending;
     {
         QMutexLocker guard(&m_stateLock);
@@ -148,7 +180,7 @@ void dbConnection::terminate()
 QSqlDatabase dbConnection::openDatabase() const
 {
     QMutexLocker guard(&m_stateLock);
-    if (m_database.isValid() && m_database.isOpen() && QSqlDatabase::contains(m_connectionName))
+    if (m_database.isValid() && m_database.isOpen() && !m_broken && QSqlDatabase::contains(m_connectionName))
         return m_database;
     return QSqlDatabase();
 }
@@ -188,6 +220,22 @@ void dbConnection::lockDatabase()
 void dbConnection::unlockDatabase()
 {
     m_accessLock->release();
+}
+
+bool dbConnection::queryFailed(const QSqlError& error)
+{
+    bool marked = false;
+    {
+        QMutexLocker guard(&m_stateLock);
+        if (!meansConnectionLost(error, m_driverName))
+            return false;
+        if (m_database.isValid() && !m_broken)
+            m_broken = marked = true;
+    }
+    if (marked)
+        qDebug().noquote() << QLatin1String("dbConnection::queryFailed() - Connection lost. database ")
+                + m_connectionName + QLatin1String(", error '") + error.text() + QLatin1Char('\'');
+    return true;
 }
 
 QString dbConnection::driverName() const
@@ -231,40 +279,55 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
         return false;
 
     const QString qtDriver = qtDriverName(settings.driver);
-    QSqlDatabase entry;
-    lockDatabase();
+    QString host;
+    int port = -1;
+    const bool portInRange = splitHost(settings.hostName, &host, &port);
+    const bool driverAvailable = QSqlDatabase::isDriverAvailable(qtDriver);
+    QString unusable = driverAvailable ? unusableSettings(settings, qtDriver, portInRange) : QString();
+
+    // Torn down while a borrower still holds the lock: give up the attempt.
+    if (!m_accessLock->acquireUnlessGivenUp())
+        return false;
     {
         QMutexLocker guard(&m_stateLock);
         m_database = QSqlDatabase();
+        m_broken = false;
         m_driverName = settings.driver;
     }
     if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);
-    entry = QSqlDatabase::addDatabase(qtDriver, m_connectionName);
-    const bool created = entry.isValid();
-    if (!created) {
-        // Qt registers an unusable entry for an unknown driver; drop it, so
-        // that the owner finds no connection at all.
-        entry = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
+    QSqlDatabase entry;
+    if (driverAvailable && unusable.isEmpty()) {
+        entry = QSqlDatabase::addDatabase(qtDriver, m_connectionName);
+        if (!entry.isValid()) {
+            // Qt registers an unusable entry when the driver does not load;
+            // drop it, so that the owner finds no connection at all.
+            entry = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+        }
     }
-    unlockDatabase();
+    m_accessLock->release();
 
-    if (!created) {
-        qDebug().noquote() << QLatin1String("dbConnection::run() - Can't find database ") + m_connectionName
-                + QLatin1String(" to start");
-        return true;
+    if (!entry.isValid()) {
+        if (unusable.isEmpty()) {
+            qDebug().noquote() << QLatin1String("dbConnection::run() - Can't find database ") + m_connectionName
+                    + QLatin1String(" to start");
+            // A misspelt driver is a failed attempt like any other, so that
+            // the reserve takes over.
+            unusable = QLatin1String("The SQL driver \"") + settings.driver
+                + QLatin1String("\" is not available; available are ") + QSqlDatabase::drivers().join(QLatin1String(", "));
+        }
+        reportFailure(unusable, settings);
+        return false;
     }
 
-    QString host;
-    int port = -1;
-    splitHost(settings.hostName, &host, &port);
     entry.setDatabaseName(settings.databaseName);
     entry.setUserName(settings.userName);
     entry.setPassword(settings.password);
     entry.setHostName(host);
     if (port >= 0)
         entry.setPort(port);
+    entry.setConnectOptions(timeoutOptions(qtDriver, settings.connectTimeout, settings.readTimeout));
 
     auto pending = std::make_shared<pendingOpen>();
     pending->database = entry;

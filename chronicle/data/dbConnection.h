@@ -10,25 +10,51 @@
 // strings). The connection is then handed to the thread that constructed the
 // worker (the owner's, normally the GUI thread): it lives there and the owner
 // uses it directly. Another thread (the log query thread) borrows it between
-// lockDatabase() and unlockDatabase(); the worker replaces the connection only
-// under that lock. Handles returned by openDatabase() must be dropped before
-// the next start, which removes the old connection.
+// lockDatabase() and unlockDatabase().
 //
-// Teardown never waits for a hanging attempt: terminate() abandons it, so
-// wait() returns at once. The abandoned opener finishes on its own, then
-// removes its connection; it touches nothing of the worker and holds no lock
-// that a surviving user needs.
+// Replacing the connection. start() is called on the owner's thread. Before
+// it begins an attempt it withdraws the current connection: from then on
+// openDatabase() never hands that one out again. If it had been open,
+// start() then emits connectionAboutToBeReplaced(), there and then on the
+// owner's thread. Connected slots drop every model, query and QSqlDatabase
+// copy of it before they return; they must not call start() or delete the
+// worker. Only after that, and only under the access lock, does the worker
+// thread remove the old connection from the registry, so a borrower that
+// holds the lock finishes first. A borrower therefore keeps the lock from
+// creating a query until it has read its rows and destroyed the query, and
+// keeps no query or handle past unlockDatabase(). The owner then polls
+// openDatabase() for the new connection as for the first one.
+//
+// Broken connections. A connection that fails in use stays "open" to Qt.
+// Whoever ran the failed query passes its error to queryFailed(): when it
+// means that the connection is gone, openDatabase() answers no connection
+// from then on, so the owner's next start opens it again, on the same
+// database, failing over to the reserve as for any failed open. A borrower
+// calls it before unlockDatabase(), the owner's thread before its next
+// start().
+//
+// Time-outs. Every server driver gets the connect and read time-outs of its
+// settings, so neither an attempt nor a query on a silent server hangs for
+// good.
+//
+// Teardown never waits for a hanging attempt, nor for the access lock:
+// terminate() abandons both, so wait() returns at once. The abandoned opener
+// finishes on its own, then removes its connection; it touches nothing of
+// the worker and holds no lock that a surviving user needs. The owner still
+// stops its borrowers before it deletes the worker.
 
 #include "IDatabaseMessage.h"
 #include "dbConnectionSettings.h"
 
 #include <QMutex>
-#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <memory>
+
+class QSqlError;
+class dbAccessLock;
 
 class dbConnection : public QThread
 {
@@ -37,21 +63,28 @@ public:
     dbConnection(bool allowReserve, const QString& namePrefix, IDatabaseMessage* sink);
     ~dbConnection() override;
 
-    // One attempt with the settings as they are now. Does nothing while an
-    // attempt runs or after terminate(). Hides QThread::start on purpose.
+    // One attempt with the settings as they are now; withdraws the current
+    // connection first (see above). Does nothing while an attempt runs or
+    // after terminate(). Hides QThread::start on purpose.
     void start();
     // Abandons the attempt in progress; for teardown only, the worker makes
     // no further attempt. Hides QThread::terminate on purpose: killing a
     // thread could leave a lock held.
     void terminate();
 
-    // The connection if it exists and is open, else an invalid handle.
+    // The connection if it exists, is open and was not found broken, else
+    // an invalid handle. Never a connection that is being replaced.
     QSqlDatabase openDatabase() const;
     QString currentDatabaseName() const;
     QString currentHostName() const;
     QString lastErrorText();
     void lockDatabase();
     void unlockDatabase();
+
+    // A query on the connection from openDatabase() failed with `error`.
+    // True when that means the connection is gone; it is then marked broken
+    // and written to the debug output. Any thread (see above for when).
+    bool queryFailed(const QSqlError& error);
 
     // The driver of the latest attempt, as configured (legacy names kept).
     QString driverName() const;
@@ -64,6 +97,12 @@ public:
 
     dbConnectionSettings mainSettings;
     dbConnectionSettings reserveSettings;
+
+signals:
+    // Emitted by start() on the owner's thread when the connection that
+    // openDatabase() could hand out is about to be removed: drop everything
+    // that uses it before returning.
+    void connectionAboutToBeReplaced();
 
 protected:
     void run() override;
@@ -78,7 +117,7 @@ private:
     const QString m_connectionName;
     IDatabaseMessage* const m_messageSink;
     QThread* const m_ownerThread;
-    std::unique_ptr<QSemaphore> m_accessLock;
+    std::unique_ptr<dbAccessLock> m_accessLock;
     std::atomic<bool> m_usingReserve{false};
     std::atomic<bool> m_terminated{false};
 
@@ -86,6 +125,7 @@ private:
     // thread share.
     mutable QMutex m_stateLock;
     QSqlDatabase m_database;
+    bool m_broken = false;
     QString m_driverName;
     std::shared_ptr<pendingOpen> m_pending;
     dbConnectionSettings m_attemptMain;

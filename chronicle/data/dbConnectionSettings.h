@@ -11,4 +11,11 @@ struct dbConnectionSettings
     QString userName;
     QString password;
     QString hostName;     // "host" or "host:port"
+
+    // Seconds a server driver waits for a connection to be made, and then
+    // for each answer on it; 0 leaves the driver's own, which may be never.
+    // So a main server that accepts but never answers fails over within
+    // seconds. A log query that runs longer than readTimeout fails.
+    int connectTimeout = 5;
+    int readTimeout = 30;
 };

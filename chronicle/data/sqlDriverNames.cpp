@@ -1,5 +1,19 @@
 #include "sqlDriverNames.h"
 
+#include <QSqlError>
+#include <QStringList>
+
+namespace {
+// MariaDB/MySQL client and server codes of a connection that is gone:
+// server gone away, lost (also at a stage the message names), server
+// shutting down, connection killed, closed for inactivity.
+bool isMySqlLostCode(const QString& code)
+{
+    static const QStringList lost = {"2006", "2013", "2055", "1053", "1927", "4031"};
+    return lost.contains(code);
+}
+}
+
 QString qtDriverName(const QString& driver)
 {
     if (driver == QLatin1String("QODBC3"))
@@ -15,4 +29,50 @@ bool isMySqlDriver(const QString& driver)
 {
     const QString qtDriver = qtDriverName(driver);
     return qtDriver == QLatin1String("QMYSQL") || qtDriver == QLatin1String("QMARIADB");
+}
+
+QString timeoutOptions(const QString& driver, int connectTimeout, int readTimeout)
+{
+    const QString qtDriver = qtDriverName(driver);
+    QStringList options;
+    const auto add = [&options](const char* name, int seconds) {
+        if (seconds > 0)
+            options << QLatin1String(name) + QLatin1Char('=') + QString::number(seconds);
+    };
+    if (isMySqlDriver(qtDriver)) {
+        add("MYSQL_OPT_CONNECT_TIMEOUT", connectTimeout);
+        add("MYSQL_OPT_READ_TIMEOUT", readTimeout);
+        add("MYSQL_OPT_WRITE_TIMEOUT", readTimeout);
+    } else if (qtDriver == QLatin1String("QPSQL")) {
+        add("connect_timeout", connectTimeout);
+    } else if (qtDriver == QLatin1String("QODBC")) {
+        add("SQL_ATTR_LOGIN_TIMEOUT", connectTimeout);
+        add("SQL_ATTR_CONNECTION_TIMEOUT", readTimeout);
+    }
+    return options.join(QLatin1Char(';'));
+}
+
+bool meansConnectionLost(const QSqlError& error, const QString& driver)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    // A connection error on a query: the driver no longer has one.
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    const QString qtDriver = qtDriverName(driver);
+    const QString code = error.nativeErrorCode();
+    if (isMySqlDriver(qtDriver))
+        return isMySqlLostCode(code);
+    if (qtDriver == QLatin1String("QPSQL")) {
+        // The server gives every error of its own an SQLSTATE; one without
+        // comes from libpq, which has lost the connection.
+        return code.isEmpty() || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+            || code == QLatin1String("57P02") || code == QLatin1String("57P03");
+    }
+    if (qtDriver == QLatin1String("QODBC")) {
+        // ODBC passes the native code of the driver below: the MariaDB and
+        // MySQL drivers report theirs.
+        return isMySqlLostCode(code);
+    }
+    return false;
 }

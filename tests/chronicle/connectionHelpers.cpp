@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QTest>
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,6 +47,22 @@ dbConnectionCycle::Outcome runCycle(dbConnection& connection, int* starts)
         }
     }
     return dbConnectionCycle::Retry;
+}
+
+guiTimerWatch::guiTimerWatch()
+{
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        m_longest = std::max(m_longest, m_since.restart());
+        ++m_ticks;
+    });
+    m_since.start();
+    m_timer.start();
+}
+
+qint64 guiTimerWatch::longestGapMs() const
+{
+    return std::max(m_longest, m_since.elapsed());
 }
 
 silentServer::silentServer()
@@ -108,6 +125,21 @@ int port(const QString& dir)
 
 bool start(const QString& dir) { return script({"start", dir}); }
 bool stop(const QString& dir) { return script({"stop", dir}); }
+
+namespace {
+bool signalServer(const QString& dir, int signal)
+{
+    QFile file(dir + "/server.pid");
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pid_t(file.readAll().trimmed().toLong());
+    return pid > 0 && ::kill(pid, signal) == 0;
+}
+}
+
+bool pause(const QString& dir) { return signalServer(dir, SIGSTOP); }
+bool resume(const QString& dir) { return signalServer(dir, SIGCONT); }
+bool kill(const QString& dir) { return signalServer(dir, SIGKILL); }
 QString database() { return qEnvironmentVariable("VELK_MARIADB_DATABASE", "velk_test"); }
 QString user() { return qEnvironmentVariable("VELK_MARIADB_USER", "velk"); }
 QString password() { return qEnvironmentVariable("VELK_MARIADB_PASSWORD", "velk-test"); }

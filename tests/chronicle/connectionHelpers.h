@@ -1,14 +1,16 @@
 #pragma once
 // What the connection cases share: a message sink, the owner's retry cycle
-// driven like an owner's poll timer, a server that never answers, and the
-// private MariaDB servers of the test run.
+// driven like an owner's poll timer, a watch on the GUI thread's timers, a
+// server that never answers, and the private MariaDB servers of the test run.
 
 #include "IDatabaseMessage.h"
 #include "dbConnectionCycle.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class dbConnection;
 
@@ -31,6 +33,23 @@ bool waitForIdle(dbConnection& connection);
 // is open or the cycle gives up. Returns the outcome; *starts counts the
 // attempts started.
 dbConnectionCycle::Outcome runCycle(dbConnection& connection, int* starts);
+
+// A timer of the GUI thread firing every 10 ms while the watch lives: how
+// often it fired and the longest time between two firings show whether
+// anything blocked the thread. Bounds on them are generous by intent.
+class guiTimerWatch
+{
+public:
+    guiTimerWatch();
+    int ticks() const { return m_ticks; }
+    qint64 longestGapMs() const;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+};
 
 // A TCP port on 127.0.0.1 that accepts connections (the kernel completes
 // them) and never says a word.
@@ -55,6 +74,10 @@ QString reserveDir();
 int port(const QString& dir);
 bool start(const QString& dir); // again, on its port; true when it answers
 bool stop(const QString& dir);
+// SIGSTOP, SIGCONT and SIGKILL to the server's process.
+bool pause(const QString& dir);
+bool resume(const QString& dir);
+bool kill(const QString& dir);
 QString database();
 QString user();
 QString password();

@@ -6,9 +6,17 @@
 #include "sqlLogTable.h"
 #include "velk_debugCapture.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
 #include <QVariant>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +34,8 @@ protected:
     {
         // Leave both servers running for the next case.
         if (mariaDb::available()) {
+            mariaDb::resume(mariaDb::mainDir());
+            mariaDb::resume(mariaDb::reserveDir());
             mariaDb::start(mariaDb::mainDir());
             mariaDb::start(mariaDb::reserveDir());
         }
@@ -205,5 +215,261 @@ TEST_F(mariaDbTest, FilterConditionAgreesAndNoEntryChangesTheStatement)
         ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM historical_log") && count.next());
         EXPECT_EQ(count.value(0).toInt(), rows.size());
     }
+}
+
+// The time-outs of these cases: short, so that the cases stay quick, and
+// still well above what a working server needs on a loaded machine.
+constexpr int shortTimeout = 2;
+
+void useShortTimeouts(dbConnection& connection)
+{
+    for (dbConnectionSettings* settings : {&connection.mainSettings, &connection.reserveSettings}) {
+        settings->connectTimeout = shortTimeout;
+        settings->readTimeout = shortTimeout;
+    }
+}
+
+QString runQuery(dbConnection& connection, bool* lost)
+{
+    QSqlQuery query(connection.openDatabase());
+    if (query.exec("SELECT COUNT(*) FROM information_schema.tables")) {
+        *lost = false;
+        return QString();
+    }
+    *lost = connection.queryFailed(query.lastError());
+    return query.lastError().text();
+}
+
+TEST_F(mariaDbTest, ADeadConnectionIsFoundOutAndOpensAgain)
+{
+    // Shut down and back: the connection opens again on the main server.
+    // Killed and gone: the next cycle fails over to the reserve.
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "shut down");
+        ASSERT_TRUE(mariaDb::start(mariaDb::mainDir()));
+        messageRecorder sink;
+        dbConnection connection(true, QString(), &sink);
+        useServer(connection.mainSettings, mariaDb::mainDir());
+        useServer(connection.reserveSettings, mariaDb::reserveDir());
+        useShortTimeouts(connection);
+        int starts = 0;
+        ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+        bool lost = true;
+        ASSERT_EQ(runQuery(connection, &lost), QString());
+        ASSERT_FALSE(lost);
+        int told = 0;
+        QObject::connect(&connection, &dbConnection::connectionAboutToBeReplaced, [&told] { ++told; });
+
+        ASSERT_TRUE(killed ? mariaDb::kill(mariaDb::mainDir()) : mariaDb::stop(mariaDb::mainDir()));
+        velk_debugCapture capture;
+        const QString error = runQuery(connection, &lost);
+        EXPECT_TRUE(lost) << error.toStdString();
+        EXPECT_FALSE(connection.openDatabase().isValid());
+        EXPECT_EQ(linesStartingWith(capture, "dbConnection::queryFailed() - Connection lost. database "
+                                                 + connection.connectionName() + ", error '"),
+                  QStringList({"dbConnection::queryFailed() - Connection lost. database " + connection.connectionName()
+                               + ", error '" + error + "'"}));
+
+        if (!killed)
+            ASSERT_TRUE(mariaDb::start(mariaDb::mainDir()));
+        ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(starts, killed ? 2 : 1);
+        EXPECT_EQ(connection.usingReserve(), killed);
+        EXPECT_EQ(serverPort(connection), mariaDb::port(killed ? mariaDb::reserveDir() : mariaDb::mainDir()));
+        EXPECT_EQ(runQuery(connection, &lost), QString());
+        EXPECT_TRUE(capture.lines().filter("still in use").isEmpty());
+    }
+}
+
+TEST_F(mariaDbTest, AStoppedMainServerNeitherBlocksNorCrashesTheOwner)
+{
+    // The main server stops (SIGSTOP) while the log query thread runs a query
+    // on it under the access lock, and the owner starts a new attempt and
+    // keeps asking for the connection, as the log control's reload does.
+    messageRecorder sink;
+    dbConnection connection(true, QString(), &sink);
+    const QString name = connection.connectionName();
+    useServer(connection.mainSettings, mariaDb::mainDir());
+    useServer(connection.reserveSettings, mariaDb::reserveDir());
+    useShortTimeouts(connection);
+    int starts = 0;
+    ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+    ASSERT_EQ(serverPort(connection), mariaDb::port(mariaDb::mainDir()));
+
+    // The owner's own use of the connection, dropped when it is told.
+    auto ownerQuery = std::make_unique<QSqlQuery>(connection.openDatabase());
+    ASSERT_TRUE(ownerQuery->exec("SELECT 1"));
+    int told = 0;
+    bool toldFirst = true;
+    QObject::connect(&connection, &dbConnection::connectionAboutToBeReplaced, [&] {
+        ++told;
+        toldFirst = toldFirst && QSqlDatabase::contains(name) && !connection.isRunning();
+        ownerQuery.reset();
+    });
+
+    ASSERT_TRUE(mariaDb::pause(mariaDb::mainDir()));
+    std::atomic<bool> borrowing{false}, borrowed{false};
+    bool lost = false;
+    QString error;
+    std::thread borrower([&] {
+        connection.lockDatabase();
+        borrowing.store(true);
+        error = runQuery(connection, &lost);
+        borrowed.store(true);
+        connection.unlockDatabase();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&borrowing] { return borrowing.load(); }, 10000));
+
+    guiTimerWatch watch;
+    int handedOutDuringTheStall = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QSqlDatabase database = connection.openDatabase();
+        if (database.isValid() && !borrowed.load()) {
+            ++handedOutDuringTheStall;
+            QSqlQuery query(database);
+            query.exec("SELECT 1");
+        }
+    });
+    poll.start(20);
+    velk_debugCapture capture;
+    QElapsedTimer stall;
+    stall.start();
+    connection.start();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(toldFirst);
+    EXPECT_FALSE(connection.openDatabase().isValid());
+
+    // The owner's cycle goes on: the stalled query ends at its read
+    // time-out, the attempt on the stopped main server at its connect
+    // time-out, and the reserve opens.
+    ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+    const qint64 stalledMs = stall.elapsed();
+    borrower.join();
+    poll.stop();
+    EXPECT_TRUE(lost) << error.toStdString();
+    EXPECT_EQ(handedOutDuringTheStall, 0);
+    EXPECT_TRUE(connection.usingReserve());
+    EXPECT_EQ(serverPort(connection), mariaDb::port(mariaDb::reserveDir()));
+    EXPECT_EQ(linesStartingWith(capture, "dbConnection::run() - Switch"),
+              QStringList({"dbConnection::run() - Switch to reserve database"}));
+    EXPECT_TRUE(capture.lines().filter("still in use").isEmpty());
+
+    // The GUI thread went on all the while: its timer fired again and again
+    // and never paused for long, though the stall lasted seconds.
+    EXPECT_GE(stalledMs, 2 * shortTimeout * 1000 - 500);
+    EXPECT_LT(watch.longestGapMs(), 1500) << "stalled for " << stalledMs << " ms";
+    EXPECT_GT(watch.ticks(), int(stalledMs / 10 / 4));
+    expectNoPassword(capture, sink);
+}
+
+TEST_F(mariaDbTest, TeardownDoesNotWaitForAQueryOnAStoppedServer)
+{
+    auto* connection = new dbConnection(true, QString(), nullptr);
+    const QString name = connection->connectionName();
+    useServer(connection->mainSettings, mariaDb::mainDir());
+    useServer(connection->reserveSettings, mariaDb::reserveDir());
+    useShortTimeouts(*connection);
+    connection->mainSettings.readTimeout = 4;
+    connection->start();
+    ASSERT_TRUE(waitForIdle(*connection));
+    ASSERT_TRUE(connection->openDatabase().isOpen());
+
+    // A borrower hangs in a query on the stopped server, holding the lock;
+    // it lets go of the worker only while the worker is still there.
+    ASSERT_TRUE(mariaDb::pause(mariaDb::mainDir()));
+    std::mutex teardown;
+    bool workerGone = false;
+    std::atomic<bool> borrowing{false}, borrowed{false};
+    std::thread borrower([&] {
+        connection->lockDatabase();
+        QSqlDatabase database = connection->openDatabase();
+        borrowing.store(true);
+        {
+            QSqlQuery query(database);
+            const bool ran = query.exec("SELECT COUNT(*) FROM information_schema.tables");
+            std::lock_guard<std::mutex> guard(teardown);
+            if (!workerGone) {
+                if (!ran)
+                    connection->queryFailed(query.lastError());
+                connection->unlockDatabase();
+            }
+        }
+        borrowed.store(true);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&borrowing] { return borrowing.load(); }, 10000));
+
+    // The next attempt waits for the lock; the owner tears the worker down.
+    guiTimerWatch watch;
+    connection->start();
+    QTest::qWait(100);
+    ASSERT_TRUE(connection->isRunning());
+    QElapsedTimer deleting;
+    deleting.start();
+    {
+        std::lock_guard<std::mutex> guard(teardown);
+        workerGone = true;
+    }
+    connection->terminate();
+    connection->wait();
+    delete connection;
+    const qint64 deleteMs = deleting.elapsed();
+    EXPECT_LT(deleteMs, 1000);
+
+    // The stalled query ends only at its read time-out, well after that.
+    EXPECT_TRUE(QTest::qWaitFor([&borrowed] { return borrowed.load(); }, 60000));
+    borrower.join();
+    EXPECT_GE(deleting.elapsed(), 2000);
+    EXPECT_LT(watch.longestGapMs(), 1500) << "teardown took " << deleteMs << " ms";
+    QSqlDatabase::removeDatabase(name);
+}
+
+TEST_F(mariaDbTest, ASilentMainHostFailsOverWithinItsConnectTimeout)
+{
+    silentServer silent;
+    ASSERT_GT(silent.port(), 0);
+    messageRecorder sink;
+    dbConnection connection(true, QString(), &sink);
+    useServer(connection.mainSettings, mariaDb::mainDir());
+    connection.mainSettings.hostName = QString("127.0.0.1:%1").arg(silent.port());
+    useServer(connection.reserveSettings, mariaDb::reserveDir());
+    useShortTimeouts(connection);
+    guiTimerWatch watch;
+    velk_debugCapture capture;
+    QElapsedTimer failover;
+    failover.start();
+    int starts = 0;
+    ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+    const qint64 failoverMs = failover.elapsed();
+    EXPECT_EQ(starts, 2);
+    EXPECT_TRUE(connection.usingReserve());
+    EXPECT_EQ(serverPort(connection), mariaDb::port(mariaDb::reserveDir()));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_TRUE(sink.messages()[0].contains("Lost connection")) << sink.messages()[0].toStdString();
+    EXPECT_EQ(linesStartingWith(capture, "dbConnection::run() - Switch"),
+              QStringList({"dbConnection::run() - Switch to reserve database"}));
+    // The connect time-out, not the driver's own patience, ends the attempt.
+    EXPECT_GE(failoverMs, shortTimeout * 1000 - 500);
+    EXPECT_LT(failoverMs, 4 * shortTimeout * 1000 + 3000);
+    EXPECT_LT(watch.longestGapMs(), 1500);
+}
+
+TEST_F(mariaDbTest, AMisspeltDriverFailsOverToTheReserve)
+{
+    messageRecorder sink;
+    dbConnection connection(true, QString(), &sink);
+    useServer(connection.mainSettings, mariaDb::mainDir(), "QMARIADBX");
+    useServer(connection.reserveSettings, mariaDb::reserveDir());
+    velk_debugCapture capture;
+    int starts = 0;
+    ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+    EXPECT_EQ(starts, 2);
+    EXPECT_TRUE(connection.usingReserve());
+    EXPECT_EQ(serverPort(connection), mariaDb::port(mariaDb::reserveDir()));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_TRUE(sink.messages()[0].startsWith("The SQL driver \"QMARIADBX\" is not available; available are "));
+    EXPECT_EQ(connection.driverName(), "QMARIADB");
+    expectNoPassword(capture, sink);
 }
 }

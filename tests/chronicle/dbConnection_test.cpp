@@ -1,18 +1,21 @@
 // The connection worker on SQLite files and on servers that are not there.
 #include "connectionHelpers.h"
 #include "dbConnection.h"
+#include "sqlDriverNames.h"
 #include "velk_debugCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -109,23 +112,90 @@ TEST_F(dbConnectionTest, OpensAGoodFileAndHandsTheConnectionToItsOwner)
     EXPECT_EQ(value, 42);
 }
 
-TEST_F(dbConnectionTest, ReplacingTheConnectionWaitsForTheAccessLock)
+TEST_F(dbConnectionTest, ReplacingTellsTheOwnerFirstAndWaitsForTheAccessLock)
 {
     dbConnection connection(false, QString(), nullptr);
+    const QString name = connection.connectionName();
     useSqlite(connection.mainSettings, goodFile());
     connection.start();
     ASSERT_TRUE(waitForIdle(connection));
     ASSERT_TRUE(connection.openDatabase().isOpen());
 
+    // The owner's model of the connection, dropped when it is told.
+    auto ownerQuery = std::make_unique<QSqlQuery>(connection.openDatabase());
+    ASSERT_TRUE(ownerQuery->exec("SELECT 1"));
+    int told = 0;
+    bool stillThere = true;
+    QObject::connect(&connection, &dbConnection::connectionAboutToBeReplaced, [&] {
+        ++told;
+        stillThere = stillThere && QSqlDatabase::contains(name) && !connection.isRunning();
+        ownerQuery.reset();
+    });
+
+    velk_debugCapture capture;
     connection.lockDatabase();
     connection.start();
+    // Told on this thread, within start(), before the attempt began.
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(stillThere);
+    EXPECT_FALSE(ownerQuery);
+    // Not handed out any more; removed only once the lock is free.
     QTest::qWait(200);
-    // Still the old connection: the attempt waits for the lock.
     EXPECT_TRUE(connection.isRunning());
-    EXPECT_TRUE(connection.openDatabase().isOpen());
+    EXPECT_FALSE(connection.openDatabase().isValid());
+    EXPECT_TRUE(QSqlDatabase::contains(name));
     connection.unlockDatabase();
     ASSERT_TRUE(waitForIdle(connection));
     EXPECT_TRUE(connection.openDatabase().isOpen());
+    // Nothing held the old connection when it went.
+    EXPECT_TRUE(capture.lines().filter("still in use").isEmpty()) << capture.lines().join("\n").toStdString();
+
+    // An attempt after a failed one has nothing to replace.
+    connection.mainSettings.databaseName = missingFile();
+    connection.start();
+    ASSERT_TRUE(waitForIdle(connection));
+    EXPECT_EQ(told, 2);
+    connection.start();
+    ASSERT_TRUE(waitForIdle(connection));
+    EXPECT_EQ(told, 2);
+}
+
+TEST_F(dbConnectionTest, ABrokenConnectionIsHandedOutNoMoreAndOpensAgain)
+{
+    dbConnection connection(true, QString(), nullptr);
+    useSqlite(connection.mainSettings, goodFile());
+    useSqlite(connection.reserveSettings, dir.path() + "/reserve.db");
+    connection.start();
+    ASSERT_TRUE(waitForIdle(connection));
+    QSqlDatabase database = connection.openDatabase();
+    ASSERT_TRUE(database.isOpen());
+
+    // An error of the statement leaves the connection as it is.
+    {
+        QSqlQuery query(database);
+        ASSERT_FALSE(query.exec("SELECT * FROM no_such_table"));
+        EXPECT_FALSE(connection.queryFailed(query.lastError()));
+    }
+    EXPECT_TRUE(connection.openDatabase().isOpen());
+
+    // An error that means the connection is gone: a broken connection
+    // stays open to Qt, but the worker hands it out no more.
+    velk_debugCapture capture;
+    const QSqlError gone("QSQLITE: Unable to fetch row", "disk I/O error", QSqlError::ConnectionError, "10");
+    EXPECT_TRUE(connection.queryFailed(gone));
+    EXPECT_TRUE(database.isOpen());
+    EXPECT_FALSE(connection.openDatabase().isValid());
+    EXPECT_EQ(capture.lines(), QStringList({"dbConnection::queryFailed() - Connection lost. database "
+                                            + connection.connectionName() + ", error '" + gone.text() + "'"}));
+    EXPECT_TRUE(connection.queryFailed(gone)); // told once is enough
+    EXPECT_EQ(capture.lines().size(), 1);
+    database = QSqlDatabase();
+
+    // The owner's next cycle opens it again, on the same database.
+    int starts = 0;
+    EXPECT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(connection.usingReserve());
 }
 
 TEST_F(dbConnectionTest, FilesThatCannotBeOpened)
@@ -153,23 +223,170 @@ TEST_F(dbConnectionTest, FilesThatCannotBeOpened)
     }
 }
 
-TEST_F(dbConnectionTest, UnknownDriverCountsAsSuccessWithoutConnection)
+TEST_F(dbConnectionTest, AnUnavailableDriverFailsTheAttemptAndFailsOver)
 {
-    dbConnection connection(true, QString(), nullptr);
+    for (const char* driver : {"QNOSUCHDRIVER", "", "qsqlite"}) {
+        SCOPED_TRACE(driver);
+        messageRecorder sink;
+        dbConnection connection(true, QString(), &sink);
+        connection.mainSettings.enabled = true;
+        connection.mainSettings.driver = driver;
+        connection.mainSettings.databaseName = "x";
+        useSqlite(connection.reserveSettings, goodFile());
+        velk_debugCapture capture;
+        int starts = 0;
+        ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+        EXPECT_EQ(starts, 2);
+        EXPECT_TRUE(connection.usingReserve());
+        ASSERT_EQ(sink.messages().size(), 1);
+        const QString message = sink.messages()[0];
+        EXPECT_TRUE(message.startsWith(QString("The SQL driver \"%1\" is not available; available are ").arg(driver)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("QSQLITE"));
+        const QString name = connection.connectionName();
+        EXPECT_EQ(capture.lines().mid(1, 3),
+                  QStringList({"dbConnection::run() - Can't find database " + name + " to start",
+                               "dbConnection::run() - Connection failed. database " + name + ", error '" + message + "'",
+                               "dbConnection::run() - Switch to reserve database"}));
+    }
+
+    // Without a reserve the owner gives up after three attempts.
+    dbConnection connection(false, QString(), nullptr);
     connection.mainSettings.enabled = true;
     connection.mainSettings.driver = "QNOSUCHDRIVER";
-    connection.mainSettings.databaseName = "x";
-    useSqlite(connection.reserveSettings, goodFile());
     velk_debugCapture capture;
     int starts = 0;
     EXPECT_EQ(runCycle(connection, &starts), dbConnectionCycle::GiveUp);
     EXPECT_EQ(starts, 3);
-    EXPECT_EQ(count(capture, "dbConnection::run() - Can't find database " + connection.connectionName() + " to start"), 3);
-    EXPECT_EQ(count(capture, "dbConnection::run() - Switch"), 0);
-    EXPECT_FALSE(connection.usingReserve());
+    EXPECT_EQ(count(capture, "dbConnection::run() - Connection failed. database " + connection.connectionName()), 3);
     EXPECT_EQ(connection.lastErrorText(), "Unknown Error");
     EXPECT_EQ(connection.driverName(), "QNOSUCHDRIVER");
     EXPECT_FALSE(QSqlDatabase::contains(connection.connectionName()));
+}
+
+TEST_F(dbConnectionTest, SettingsThatCannotMakeAConnection)
+{
+    const struct
+    {
+        const char* name;
+        const char* driver;
+        const char* database;
+        const char* host;
+        const char* message;
+    } cases[] = {
+        {"no SQLite file", "QSQLITE", "", "", "The SQLite database name is empty"},
+        {"port too high", "QMARIADB", "log", "127.0.0.1:99999",
+         "The port in host name \"127.0.0.1:99999\" is out of range (1 to 65535)"},
+        {"port zero", "QMYSQL3", "log", "db.example:0",
+         "The port in host name \"db.example:0\" is out of range (1 to 65535)"},
+        {"port past any number", "QPSQL", "log", "[::1]:123456789012",
+         "The port in host name \"[::1]:123456789012\" is out of range (1 to 65535)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!QSqlDatabase::isDriverAvailable(dbConnection::qtDriverName(c.driver)))
+            continue;
+        messageRecorder sink;
+        dbConnection connection(true, QString(), &sink);
+        connection.mainSettings.enabled = true;
+        connection.mainSettings.driver = c.driver;
+        connection.mainSettings.databaseName = c.database;
+        connection.mainSettings.hostName = c.host;
+        useSqlite(connection.reserveSettings, goodFile());
+        velk_debugCapture capture;
+        int starts = 0;
+        ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+        EXPECT_EQ(starts, 2);
+        EXPECT_EQ(sink.messages(), QStringList({c.message}));
+        EXPECT_EQ(count(capture, "dbConnection::run() - Connection failed. database " + connection.connectionName()
+                                     + ", error '" + c.message + "'"),
+                  1);
+        EXPECT_EQ(count(capture, "dbConnection::run() - Can't find database"), 0);
+    }
+
+    // SQLite and ODBC take no host, so a stray port text does not matter.
+    dbConnection connection(false, QString(), nullptr);
+    useSqlite(connection.mainSettings, goodFile());
+    connection.mainSettings.hostName = "127.0.0.1:99999";
+    connection.start();
+    ASSERT_TRUE(waitForIdle(connection));
+    EXPECT_TRUE(connection.openDatabase().isOpen());
+}
+
+TEST_F(dbConnectionTest, TimeOutsByDriver)
+{
+    const struct
+    {
+        const char* driver;
+        const char* options;
+    } cases[] = {
+        {"QMARIADB", "MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;MYSQL_OPT_WRITE_TIMEOUT=30"},
+        {"QMYSQL3", "MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;MYSQL_OPT_WRITE_TIMEOUT=30"},
+        {"QPSQL7", "connect_timeout=5"},
+        {"QODBC3", "SQL_ATTR_LOGIN_TIMEOUT=5;SQL_ATTR_CONNECTION_TIMEOUT=30"},
+        {"QSQLITE", ""},
+    };
+    const dbConnectionSettings defaults;
+    for (const auto& c : cases)
+        EXPECT_EQ(timeoutOptions(c.driver, defaults.connectTimeout, defaults.readTimeout), c.options) << c.driver;
+    EXPECT_EQ(timeoutOptions("QMARIADB", 0, 7), "MYSQL_OPT_READ_TIMEOUT=7;MYSQL_OPT_WRITE_TIMEOUT=7");
+    EXPECT_EQ(timeoutOptions("QODBC", 3, 0), "SQL_ATTR_LOGIN_TIMEOUT=3");
+
+    // Each driver takes its options without a word (an ODBC attempt without
+    // a data source fails at once, after the options are set).
+    for (const char* driver : {"QODBC3", "QMARIADB", "QPSQL"}) {
+        if (!QSqlDatabase::isDriverAvailable(dbConnection::qtDriverName(driver)))
+            continue;
+        silentServer closed;
+        const int refusedPort = closed.port();
+        closed.close();
+        dbConnection connection(false, QString(), nullptr);
+        connection.mainSettings.enabled = true;
+        connection.mainSettings.driver = driver;
+        connection.mainSettings.databaseName = "velk_no_such_source";
+        connection.mainSettings.hostName = QString("127.0.0.1:%1").arg(refusedPort);
+        velk_debugCapture capture;
+        connection.start();
+        ASSERT_TRUE(waitForIdle(connection));
+        for (const QString& line : capture.lines())
+            EXPECT_FALSE(line.contains("option", Qt::CaseInsensitive) || line.contains("attribute", Qt::CaseInsensitive))
+                << driver << ": " << line.toStdString();
+    }
+}
+
+TEST_F(dbConnectionTest, LostConnectionErrorsByDriver)
+{
+    const auto error = [](QSqlError::ErrorType type, const char* code) {
+        return QSqlError("driver text", "database text", type, code);
+    };
+    const struct
+    {
+        const char* name;
+        const char* driver;
+        QSqlError error;
+        bool lost;
+    } cases[] = {
+        {"no error", "QMARIADB", QSqlError(), false},
+        {"server gone away", "QMARIADB", error(QSqlError::StatementError, "2006"), true},
+        {"lost during a query", "QMYSQL3", error(QSqlError::StatementError, "2013"), true},
+        {"lost, extended", "QMYSQL", error(QSqlError::StatementError, "2055"), true},
+        {"server shutting down", "QMARIADB", error(QSqlError::StatementError, "1053"), true},
+        {"connection killed", "QMARIADB", error(QSqlError::StatementError, "1927"), true},
+        {"closed for inactivity", "QMARIADB", error(QSqlError::StatementError, "4031"), true},
+        {"syntax error", "QMARIADB", error(QSqlError::StatementError, "1064"), false},
+        {"no such table", "QMARIADB", error(QSqlError::StatementError, "1146"), false},
+        {"no connection at all", "QMARIADB", error(QSqlError::ConnectionError, ""), true},
+        {"PostgreSQL connection failure", "QPSQL", error(QSqlError::StatementError, "08006"), true},
+        {"PostgreSQL admin shutdown", "QPSQL7", error(QSqlError::StatementError, "57P01"), true},
+        {"PostgreSQL error of libpq", "QPSQL", error(QSqlError::StatementError, ""), true},
+        {"PostgreSQL syntax error", "QPSQL", error(QSqlError::StatementError, "42601"), false},
+        {"ODBC over MariaDB, lost", "QODBC3", error(QSqlError::StatementError, "2013"), true},
+        {"ODBC, other error", "QODBC", error(QSqlError::StatementError, "102"), false},
+        {"SQLite busy", "QSQLITE", error(QSqlError::StatementError, "5"), false},
+        {"SQLite, no connection", "QSQLITE", error(QSqlError::ConnectionError, ""), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(meansConnectionLost(c.error, c.driver), c.lost) << c.name;
 }
 
 TEST_F(dbConnectionTest, LegacyDriverNames)
