@@ -5,6 +5,7 @@
 #include "velk_debugCapture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -567,6 +568,30 @@ TEST_F(dbConnectionTest, TeardownDoesNotWaitForAHangingAttempt)
     // connection by itself.
     server.close();
     EXPECT_TRUE(QTest::qWaitFor([&name] { return !QSqlDatabase::contains(name); }, 120000));
+}
+
+TEST_F(dbConnectionTest, TeardownDoesNotWaitForTheAccessLock)
+{
+    auto* connection = new dbConnection(false, QString(), nullptr);
+    const QString name = connection->connectionName();
+    useSqlite(connection->mainSettings, goodFile());
+    connection->start();
+    ASSERT_TRUE(waitForIdle(*connection));
+
+    // A borrower that never lets go: the next attempt waits for it.
+    connection->lockDatabase();
+    connection->start();
+    QTest::qWait(100);
+    ASSERT_TRUE(connection->isRunning());
+    QElapsedTimer teardown;
+    teardown.start();
+    connection->terminate();
+    connection->wait();
+    delete connection;
+    EXPECT_LT(teardown.elapsed(), 1000);
+    // The attempt gave up before it touched the connection.
+    EXPECT_TRUE(QSqlDatabase::contains(name));
+    QSqlDatabase::removeDatabase(name);
 }
 
 TEST_F(dbConnectionTest, ProcessCanEndWhileAnAbandonedAttemptHangs)
