@@ -49,6 +49,17 @@ dbConnectionCycle::Outcome runCycle(dbConnection& connection, int* starts)
     return dbConnectionCycle::Retry;
 }
 
+connectionOwner::connectionOwner(dbConnection& connection)
+    : m_query(new QSqlQuery(connection.openDatabase()))
+{
+    m_ranQuery = m_query->exec("SELECT 1");
+    QObject::connect(&connection, &dbConnection::connectionAboutToBeReplaced, &m_context, [this, &connection] {
+        ++m_told;
+        m_toldFirst = m_toldFirst && QSqlDatabase::contains(connection.connectionName()) && !connection.isRunning();
+        m_query.reset();
+    });
+}
+
 guiTimerWatch::guiTimerWatch()
 {
     m_timer.setInterval(10);

@@ -8,9 +8,12 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QObject>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 class dbConnection;
 
@@ -33,6 +36,27 @@ bool waitForIdle(dbConnection& connection);
 // is open or the cycle gives up. Returns the outcome; *starts counts the
 // attempts started.
 dbConnectionCycle::Outcome runCycle(dbConnection& connection, int* starts);
+
+// An owner's use of the worker's open connection, a query that has run on
+// it, dropped as the worker says the connection is about to be replaced.
+// Counts the notices and whether each came before the attempt began, with
+// the old connection still in the registry.
+class connectionOwner
+{
+public:
+    explicit connectionOwner(dbConnection& connection);
+    bool ranQuery() const { return m_ranQuery; }
+    bool holdsQuery() const { return bool(m_query); }
+    int told() const { return m_told; }
+    bool toldFirst() const { return m_toldFirst; }
+
+private:
+    QObject m_context;
+    std::unique_ptr<QSqlQuery> m_query;
+    bool m_ranQuery = false;
+    int m_told = 0;
+    bool m_toldFirst = true;
+};
 
 // A timer of the GUI thread firing every 10 ms while the watch lives: how
 // often it fired and the longest time between two firings show whether

@@ -20,6 +20,29 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The time-outs of these cases: short, so that the cases stay quick, and
+// still well above what a working server needs on a loaded machine.
+constexpr int shortTimeout = 2;
+
+void useShortTimeouts(dbConnection& connection)
+{
+    for (dbConnectionSettings* settings : {&connection.mainSettings, &connection.reserveSettings}) {
+        settings->connectTimeout = shortTimeout;
+        settings->readTimeout = shortTimeout;
+    }
+}
+
+QString runQuery(dbConnection& connection, bool* lost)
+{
+    QSqlQuery query(connection.openDatabase());
+    if (query.exec("SELECT COUNT(*) FROM information_schema.tables")) {
+        *lost = false;
+        return QString();
+    }
+    *lost = connection.queryFailed(query.lastError());
+    return query.lastError().text();
+}
+
 class mariaDbTest : public ::testing::Test
 {
 protected:
@@ -49,6 +72,14 @@ protected:
         settings.userName = mariaDb::user();
         settings.password = mariaDb::password();
         settings.hostName = QString("127.0.0.1:%1").arg(mariaDb::port(dir));
+    }
+
+    // Main and reserve on the two servers, with the short time-outs.
+    static void useBothServers(dbConnection& connection)
+    {
+        useServer(connection.mainSettings, mariaDb::mainDir());
+        useServer(connection.reserveSettings, mariaDb::reserveDir());
+        useShortTimeouts(connection);
     }
 
     static int serverPort(dbConnection& connection)
@@ -217,29 +248,6 @@ TEST_F(mariaDbTest, FilterConditionAgreesAndNoEntryChangesTheStatement)
     }
 }
 
-// The time-outs of these cases: short, so that the cases stay quick, and
-// still well above what a working server needs on a loaded machine.
-constexpr int shortTimeout = 2;
-
-void useShortTimeouts(dbConnection& connection)
-{
-    for (dbConnectionSettings* settings : {&connection.mainSettings, &connection.reserveSettings}) {
-        settings->connectTimeout = shortTimeout;
-        settings->readTimeout = shortTimeout;
-    }
-}
-
-QString runQuery(dbConnection& connection, bool* lost)
-{
-    QSqlQuery query(connection.openDatabase());
-    if (query.exec("SELECT COUNT(*) FROM information_schema.tables")) {
-        *lost = false;
-        return QString();
-    }
-    *lost = connection.queryFailed(query.lastError());
-    return query.lastError().text();
-}
-
 TEST_F(mariaDbTest, ADeadConnectionIsFoundOutAndOpensAgain)
 {
     // Shut down and back: the connection opens again on the main server.
@@ -249,9 +257,7 @@ TEST_F(mariaDbTest, ADeadConnectionIsFoundOutAndOpensAgain)
         ASSERT_TRUE(mariaDb::start(mariaDb::mainDir()));
         messageRecorder sink;
         dbConnection connection(true, QString(), &sink);
-        useServer(connection.mainSettings, mariaDb::mainDir());
-        useServer(connection.reserveSettings, mariaDb::reserveDir());
-        useShortTimeouts(connection);
+        useBothServers(connection);
         int starts = 0;
         ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
         bool lost = true;
@@ -270,8 +276,9 @@ TEST_F(mariaDbTest, ADeadConnectionIsFoundOutAndOpensAgain)
                   QStringList({"dbConnection::queryFailed() - Connection lost. database " + connection.connectionName()
                                + ", error '" + error + "'"}));
 
-        if (!killed)
+        if (!killed) {
             ASSERT_TRUE(mariaDb::start(mariaDb::mainDir()));
+        }
         ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
         EXPECT_EQ(told, 1);
         EXPECT_EQ(starts, killed ? 2 : 1);
@@ -289,24 +296,13 @@ TEST_F(mariaDbTest, AStoppedMainServerNeitherBlocksNorCrashesTheOwner)
     // keeps asking for the connection, as the log control's reload does.
     messageRecorder sink;
     dbConnection connection(true, QString(), &sink);
-    const QString name = connection.connectionName();
-    useServer(connection.mainSettings, mariaDb::mainDir());
-    useServer(connection.reserveSettings, mariaDb::reserveDir());
-    useShortTimeouts(connection);
+    useBothServers(connection);
     int starts = 0;
     ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
     ASSERT_EQ(serverPort(connection), mariaDb::port(mariaDb::mainDir()));
 
-    // The owner's own use of the connection, dropped when it is told.
-    auto ownerQuery = std::make_unique<QSqlQuery>(connection.openDatabase());
-    ASSERT_TRUE(ownerQuery->exec("SELECT 1"));
-    int told = 0;
-    bool toldFirst = true;
-    QObject::connect(&connection, &dbConnection::connectionAboutToBeReplaced, [&] {
-        ++told;
-        toldFirst = toldFirst && QSqlDatabase::contains(name) && !connection.isRunning();
-        ownerQuery.reset();
-    });
+    connectionOwner owner(connection);
+    ASSERT_TRUE(owner.ranQuery());
 
     ASSERT_TRUE(mariaDb::pause(mariaDb::mainDir()));
     std::atomic<bool> borrowing{false}, borrowed{false};
@@ -337,8 +333,9 @@ TEST_F(mariaDbTest, AStoppedMainServerNeitherBlocksNorCrashesTheOwner)
     QElapsedTimer stall;
     stall.start();
     connection.start();
-    EXPECT_EQ(told, 1);
-    EXPECT_TRUE(toldFirst);
+    EXPECT_EQ(owner.told(), 1);
+    EXPECT_TRUE(owner.toldFirst());
+    EXPECT_FALSE(owner.holdsQuery());
     EXPECT_FALSE(connection.openDatabase().isValid());
 
     // The owner's cycle goes on: the stalled query ends at its read
@@ -368,9 +365,7 @@ TEST_F(mariaDbTest, TeardownDoesNotWaitForAQueryOnAStoppedServer)
 {
     auto* connection = new dbConnection(true, QString(), nullptr);
     const QString name = connection->connectionName();
-    useServer(connection->mainSettings, mariaDb::mainDir());
-    useServer(connection->reserveSettings, mariaDb::reserveDir());
-    useShortTimeouts(*connection);
+    useBothServers(*connection);
     connection->mainSettings.readTimeout = 4;
     connection->start();
     ASSERT_TRUE(waitForIdle(*connection));
@@ -431,10 +426,8 @@ TEST_F(mariaDbTest, ASilentMainHostFailsOverWithinItsConnectTimeout)
     ASSERT_GT(silent.port(), 0);
     messageRecorder sink;
     dbConnection connection(true, QString(), &sink);
-    useServer(connection.mainSettings, mariaDb::mainDir());
+    useBothServers(connection);
     connection.mainSettings.hostName = QString("127.0.0.1:%1").arg(silent.port());
-    useServer(connection.reserveSettings, mariaDb::reserveDir());
-    useShortTimeouts(connection);
     guiTimerWatch watch;
     velk_debugCapture capture;
     QElapsedTimer failover;

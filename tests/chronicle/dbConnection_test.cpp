@@ -122,24 +122,16 @@ TEST_F(dbConnectionTest, ReplacingTellsTheOwnerFirstAndWaitsForTheAccessLock)
     ASSERT_TRUE(waitForIdle(connection));
     ASSERT_TRUE(connection.openDatabase().isOpen());
 
-    // The owner's model of the connection, dropped when it is told.
-    auto ownerQuery = std::make_unique<QSqlQuery>(connection.openDatabase());
-    ASSERT_TRUE(ownerQuery->exec("SELECT 1"));
-    int told = 0;
-    bool stillThere = true;
-    QObject::connect(&connection, &dbConnection::connectionAboutToBeReplaced, [&] {
-        ++told;
-        stillThere = stillThere && QSqlDatabase::contains(name) && !connection.isRunning();
-        ownerQuery.reset();
-    });
+    connectionOwner owner(connection);
+    ASSERT_TRUE(owner.ranQuery());
 
     velk_debugCapture capture;
     connection.lockDatabase();
     connection.start();
     // Told on this thread, within start(), before the attempt began.
-    EXPECT_EQ(told, 1);
-    EXPECT_TRUE(stillThere);
-    EXPECT_FALSE(ownerQuery);
+    EXPECT_EQ(owner.told(), 1);
+    EXPECT_TRUE(owner.toldFirst());
+    EXPECT_FALSE(owner.holdsQuery());
     // Not handed out any more; removed only once the lock is free.
     QTest::qWait(200);
     EXPECT_TRUE(connection.isRunning());
@@ -155,10 +147,10 @@ TEST_F(dbConnectionTest, ReplacingTellsTheOwnerFirstAndWaitsForTheAccessLock)
     connection.mainSettings.databaseName = missingFile();
     connection.start();
     ASSERT_TRUE(waitForIdle(connection));
-    EXPECT_EQ(told, 2);
+    EXPECT_EQ(owner.told(), 2);
     connection.start();
     ASSERT_TRUE(waitForIdle(connection));
-    EXPECT_EQ(told, 2);
+    EXPECT_EQ(owner.told(), 2);
 }
 
 TEST_F(dbConnectionTest, ABrokenConnectionIsHandedOutNoMoreAndOpensAgain)
