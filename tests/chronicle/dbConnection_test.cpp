@@ -257,6 +257,40 @@ TEST_F(dbConnectionTest, AnUnavailableDriverFailsTheAttemptAndFailsOver)
     EXPECT_FALSE(QSqlDatabase::contains(connection.connectionName()));
 }
 
+// A PostgreSQL main host that accepts and never answers is given up at the
+// connect time-out, and the reserve takes over.
+TEST_F(dbConnectionTest, ASilentPostgreSqlMainFailsOverWithinItsConnectTimeout)
+{
+    if (!QSqlDatabase::isDriverAvailable("QPSQL"))
+        GTEST_SKIP() << "no PostgreSQL driver";
+    silentServer silent;
+    ASSERT_GT(silent.port(), 0);
+    messageRecorder sink;
+    dbConnection connection(true, QString(), &sink);
+    connection.mainSettings.enabled = true;
+    connection.mainSettings.driver = "QPSQL";
+    connection.mainSettings.databaseName = "log";
+    connection.mainSettings.userName = "user";
+    connection.mainSettings.password = "pw";
+    connection.mainSettings.hostName = QString("127.0.0.1:%1").arg(silent.port());
+    connection.mainSettings.connectTimeout = 2;
+    useSqlite(connection.reserveSettings, goodFile());
+    guiTimerWatch watch;
+    velk_debugCapture capture;
+    QElapsedTimer failover;
+    failover.start();
+    int starts = 0;
+    ASSERT_EQ(runCycle(connection, &starts), dbConnectionCycle::Open);
+    const qint64 failoverMs = failover.elapsed();
+    EXPECT_EQ(starts, 2);
+    EXPECT_TRUE(connection.usingReserve());
+    EXPECT_EQ(count(capture, "dbConnection::run() - Switch to reserve database"), 1);
+    // The connect time-out, not the driver's own patience, ends the attempt.
+    EXPECT_GE(failoverMs, 1500);
+    EXPECT_LT(failoverMs, 11000);
+    EXPECT_LT(watch.longestGapMs(), 1500);
+}
+
 TEST_F(dbConnectionTest, SettingsThatCannotMakeAConnection)
 {
     const struct
