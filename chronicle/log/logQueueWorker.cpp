@@ -1,0 +1,209 @@
+#include "logQueueWorker.h"
+
+#include "velk_system.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+// Created and deleted on the GUI thread only, with the first and last queue.
+logQueueWorker* worker = nullptr;
+
+const std::chrono::milliseconds firePause(10);
+const std::chrono::milliseconds idleWait(10000);
+const unsigned long stopWaitMs = 5000;
+}
+
+void logQueueWorker::debug(const char* format, ...)
+{
+    char message[512 - 7]; // room for the prefix and the line end
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    char line[512];
+    std::snprintf(line, sizeof line, "%s%s\n", "LQT - ", message);
+    velk_outputDebugString(line);
+}
+
+logQueueWorker* logQueueWorker::enter(logQueue* queue, int* queueNumber)
+{
+    if (!worker)
+        worker = new logQueueWorker;
+    std::lock_guard<std::mutex> guard(worker->m_lock);
+    *queueNumber = worker->m_nextQueueNumber++;
+    worker->m_queues[*queueNumber] = queue;
+    return worker;
+}
+
+void logQueueWorker::leave(logQueueWorker* self, logQueue* queue)
+{
+    if (!self)
+        return;
+    bool empty;
+    {
+        std::unique_lock<std::mutex> guard(self->m_lock);
+        queue->m_callback = nullptr;
+        self->m_queues.erase(queue->m_queueNumber);
+        self->m_paused.notify_all();
+        self->m_idle.wait(guard, [self, queue] { return self->m_firing != queue; });
+        empty = self->m_queues.empty();
+    }
+    if (!empty)
+        return;
+    if (worker == self)
+        worker = nullptr;
+    if (self->stop())
+        delete self;
+}
+
+bool logQueueWorker::exists()
+{
+    return worker != nullptr;
+}
+
+logQueueWorker::logQueueWorker()
+{
+    m_running.store(true);
+    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread->start();
+    debug("Thread started from a queue ok");
+}
+
+logQueueWorker::~logQueueWorker() = default;
+
+bool logQueueWorker::stop()
+{
+    debug("log queue thread is stopping");
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_running.store(false);
+    }
+    m_wake.notify_all();
+    m_paused.notify_all();
+    debug("waiting on log queue termination");
+    const bool ended = m_thread->wait(stopWaitMs);
+    debug("log queue thread termination complete");
+    if (!ended) {
+        // The thread still uses this object: it may never be freed.
+        (void)m_thread.release();
+    }
+    return ended;
+}
+
+void logQueueWorker::setCallback(logQueue* queue, logQueue::callbackFunction callback)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    queue->m_callback = std::move(callback);
+}
+
+void logQueueWorker::add(logQueue* queue, std::unique_ptr<velk_queued_revertive> report)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        queue->inbound.push_back(std::move(report));
+        m_wakePending = true;
+    }
+    m_wake.notify_one();
+}
+
+void logQueueWorker::run()
+{
+    bool previousFired = false;
+    while (m_running.load()) {
+        // Ascending queue numbers; a queue entered or removed meanwhile is
+        // seen or skipped at its place.
+        int after = -1;
+        while (m_running.load()) {
+            logQueue* queue = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                const auto next = m_queues.upper_bound(after);
+                if (next == m_queues.end())
+                    break;
+                after = next->first;
+                queue = next->second;
+                m_firing = queue;
+            }
+            serve(queue, &previousFired);
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_firing = nullptr;
+            }
+            m_idle.notify_all();
+        }
+        // A report that came while the worker was busy is served at once.
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_wake.wait_for(guard, idleWait, [this] { return m_wakePending || !m_running.load(); });
+        m_wakePending = false;
+    }
+    debug("log queue thread is exiting...");
+}
+
+void logQueueWorker::serve(logQueue* queue, bool* previousFired)
+{
+    int count = 0;
+    int nullReports = 0;
+    logQueue::callbackFunction callback;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (auto& report : queue->inbound) {
+            if (report)
+                queue->outbound.push_back(std::move(report));
+            else
+                ++nullReports;
+        }
+        queue->inbound.clear();
+        count = int(queue->outbound.size());
+        callback = queue->m_callback;
+    }
+    for (int i = 0; i < nullReports; ++i)
+        debug("Got a NULL ref");
+
+    if (count == 0) {
+        if (*previousFired)
+            debug("All revertives fired.");
+        *previousFired = false;
+        return;
+    }
+    debug("Transferred %d revertives for queue #%d", count, queue->m_queueNumber);
+    *previousFired = false;
+    if (!callback)
+        return;
+
+    for (int fired = 1; fired <= count && m_running.load(); ++fired) {
+        std::unique_ptr<velk_queued_revertive> report;
+        const char* problem = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!queue->m_callback)
+                return; // the queue is going away; its destructor drops the rest
+            if (queue->outbound.empty()) {
+                problem = "GetNextRevertive(): List count zero";
+            } else if (!queue->outbound.front()) {
+                problem = "GetNextRevertive(): NULL pointer encountered!";
+                queue->outbound.pop_front();
+            } else {
+                report = std::move(queue->outbound.front());
+                queue->outbound.pop_front();
+            }
+        }
+        if (problem)
+            debug("%s", problem);
+        if (!report) {
+            debug("Fire event: revertive NULL - abandoning.");
+            return;
+        }
+        const bool last = fired == count || !m_running.load();
+        callback(std::move(report), last, queue->m_ownerId);
+        *previousFired = true;
+        pause(queue);
+    }
+}
+
+void logQueueWorker::pause(logQueue* queue)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_paused.wait_for(guard, firePause, [this, queue] { return !m_running.load() || !queue->m_callback; });
+}

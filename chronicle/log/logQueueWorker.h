@@ -1,0 +1,67 @@
+#pragma once
+// The one log queue worker of the process: it exists while any log queue
+// exists and hands queued log driver reports to their controls, one report
+// at a time and 10 ms apart, so that a burst never floods the GUI thread.
+//
+// Threads. One worker thread; the GUI thread creates and deletes queues (and
+// with them the worker); the comms thread adds reports. `m_lock` guards the
+// queue map, every queue's lists and callback, and `m_firing`; it is held
+// only for such short list operations, never while a callback runs or while
+// the worker pauses. leave() waits until the worker no longer fires the
+// queue, which is at most one callback and one pause: the worker checks
+// between reports whether the queue is going away.
+
+#include "logQueue.h"
+
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class logQueueWorker
+{
+public:
+    // GUI thread. Enters the queue into the map under the next number,
+    // creating the worker when there is none; returns the worker.
+    static logQueueWorker* enter(logQueue* queue, int* queueNumber);
+    // GUI thread. Clears the queue's callback, removes it from the map and
+    // waits until the worker no longer fires it; stops and deletes the worker
+    // when this was the last queue.
+    static void leave(logQueueWorker* worker, logQueue* queue);
+    // Whether a worker exists (tests).
+    static bool exists();
+
+    void setCallback(logQueue* queue, logQueue::callbackFunction callback);
+    // Comms thread: appends to the queue's inbound list and wakes the worker.
+    void add(logQueue* queue, std::unique_ptr<velk_queued_revertive> report);
+
+    // One line "LQT - <message>" on the debugger output; printf-style.
+    static void debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+private:
+    logQueueWorker();
+    ~logQueueWorker();
+
+    // false when the thread did not end in time (the worker must then live on).
+    bool stop();
+    void run();
+    // Transfers the queue's reports and fires them; *previousFired says
+    // whether the queue served before fired anything, and is updated.
+    void serve(logQueue* queue, bool* previousFired);
+    // Sleeps 10 ms unless the worker stops or the queue goes away meanwhile.
+    void pause(logQueue* queue);
+
+    std::map<int, logQueue*> m_queues;
+    int m_nextQueueNumber = 0;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_running{false};
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;   // a new report, or stop
+    std::condition_variable m_paused; // stop, or a queue going away, during a pause
+    std::condition_variable m_idle;   // the worker let go of `m_firing`
+    bool m_wakePending = false;       // a report came while the worker was busy
+    logQueue* m_firing = nullptr;     // the queue being served
+};

@@ -1,0 +1,39 @@
+#include "logRevertive.h"
+
+#include "velk_text.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdlib>
+
+namespace {
+int number(const QByteArray& field)
+{
+    return std::atoi(field.constData());
+}
+}
+
+bool parseLogRevertive(const std::string& value, logRevertive* report)
+{
+    const QList<QByteArray> fields = QByteArray::fromStdString(value).split(',');
+    if (fields.size() != 8)
+        return false;
+    QList<QByteArray> when;
+    for (const QByteArray& piece : fields[0].split(' ')) {
+        if (!piece.isEmpty())
+            when.append(piece);
+    }
+    if (when.size() != 2)
+        return false;
+
+    report->date = QDate::fromString(QString::fromLatin1(when[0]), Qt::ISODate);
+    report->time = QTime::fromString(QString::fromLatin1(when[1]), Qt::ISODate);
+    report->msec = number(fields[1]);
+    report->process = velk_fromBytes(fields[2]);
+    report->device = velk_fromBytes(fields[3]);
+    report->group = velk_fromBytes(fields[4]);
+    report->level = number(fields[5]);
+    report->state = number(fields[6]);
+    report->text = velk_fromBytes(fields[7]);
+    return true;
+}
