@@ -1,0 +1,56 @@
+#pragma once
+// The query thread of a log control: runs one log query on the control's
+// connection and copies up to maxRows rows of the eight log columns into a
+// buffer allocated once with the thread.
+//
+// Threads. run() borrows the connection between lockDatabase() and
+// unlockDatabase() for the whole of executing and reading, and keeps no
+// query on it afterwards, so the connection worker may replace the
+// connection between runs. The GUI thread reads the buffer only while the
+// thread is not running; newQuery() waits for a run in progress before it
+// changes the text. The owner destroys the thread by requestAbort(), wait()
+// and delete.
+
+#include <QString>
+#include <QThread>
+#include <QVariant>
+#include <atomic>
+#include <vector>
+
+class IDatabaseMessage;
+class dbConnection;
+
+class chronicle_getData : public QThread
+{
+    Q_OBJECT
+public:
+    enum { bufferRows = 2000, columnCount = 8 };
+
+    // Starts the thread at once. maxRows is kept for every later query.
+    chronicle_getData(const QString& query, dbConnection* connection, int maxRows, IDatabaseMessage* owner,
+                      bool acceptRowsWithoutText);
+    ~chronicle_getData() override;
+
+    // GUI thread: runs again with a new text, after a run in progress.
+    void newQuery(const QString& query);
+    void requestAbort() { m_abortRequested.store(true); }
+
+    int readCount() const { return m_rowCount.load(); }
+    // Column c of the log columns in row r (date_time, mSec, level, state,
+    // device_name, process_id, text, usergroup); only while not running.
+    const QVariant& rowValue(int row, int column) const { return m_rows[size_t(row) * columnCount + size_t(column)]; }
+    QString queryText() const { return m_queryText; }
+
+protected:
+    void run() override;
+
+private:
+    std::vector<QVariant> m_rows;
+    QString m_queryText;
+    dbConnection* const m_connection;
+    const int m_maxRows;
+    std::atomic<int> m_rowCount{0};
+    std::atomic<bool> m_abortRequested{false};
+    const bool m_acceptRowsWithoutText;
+    IDatabaseMessage* const m_owner;
+};
