@@ -99,7 +99,7 @@ bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* 
         for (const logRow& row : rows) {
             query.addBindValue(row.id);
             query.addBindValue(row.dateTime.toString("yyyy-MM-dd hh:mm:ss"));
-            query.addBindValue(0);
+            query.addBindValue(row.msec);
             query.addBindValue(row.level);
             query.addBindValue(row.state);
             query.addBindValue(row.device);

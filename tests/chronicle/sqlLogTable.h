@@ -20,6 +20,7 @@ struct logRow
     QString process;
     QString group;
     QString text;
+    int msec = 0;
 };
 
 // Rows around the bound 2024-03-07 10:00:00 and around today, with devices,
