@@ -6,6 +6,7 @@
 #include "chronicle_getData.h"
 #include "dbConnection.h"
 #include "logLbi.h"
+#include "qstringPrinter.h"
 #include "velk_debugCapture.h"
 
 #include <QCoreApplication>

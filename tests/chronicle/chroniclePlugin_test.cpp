@@ -1,6 +1,7 @@
 // The library's two exports and its factory, directly and through the panel
 // runtime's plug-in loader.
 #include "chronicle.h"
+#include "qstringPrinter.h"
 #include "velk_component.h"
 #include "velk_debugCapture.h"
 #include "velk_plugin_loader.h"

@@ -1,0 +1,184 @@
+// Loading the log control from the private MariaDB servers of the test run:
+// the server dialect, a query that waits for a lock, failover to the reserve
+// while a load waits, and giving up.
+#include "chronicleFixture.h"
+#include "connectionHelpers.h"
+#include "sqlLogTable.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+QList<logRow> rowsNamed(const QString& prefix, int count)
+{
+    QList<logRow> rows;
+    for (int i = 0; i < count; ++i) {
+        logRow row{i + 1, QDateTime(QDate(2024, 3, 7), QTime(8, 0)).addSecs(60 * i), 1 + i % 5, i % 7,
+                   QString("DEV_%1").arg(i % 3), QString("proc_%1").arg(i % 4), "MCR", QString("%1 %2").arg(prefix).arg(i)};
+        row.msec = i * 11;
+        rows.append(row);
+    }
+    return rows;
+}
+
+class chronicleMariaDbTest : public chronicleTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!mariaDb::available())
+            GTEST_SKIP() << "no MariaDB servers for this run";
+        ASSERT_TRUE(mariaDb::start(mariaDb::mainDir()));
+        ASSERT_TRUE(mariaDb::start(mariaDb::reserveDir()));
+        ASSERT_TRUE(fill(mariaDb::mainDir(), rowsNamed("main", 30)));
+        ASSERT_TRUE(fill(mariaDb::reserveDir(), rowsNamed("reserve", 20)));
+    }
+    void TearDown() override
+    {
+        chronicleTest::TearDown();
+        for (const QString& name : QSqlDatabase::connectionNames())
+            if (name.startsWith("test-"))
+                QSqlDatabase::removeDatabase(name);
+        if (mariaDb::available()) {
+            mariaDb::start(mariaDb::mainDir());
+            mariaDb::start(mariaDb::reserveDir());
+        }
+    }
+
+    static QSqlDatabase open(const QString& dir)
+    {
+        const QString name = "test-" + dir;
+        QSqlDatabase database = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                             : QSqlDatabase::addDatabase("QMARIADB", name);
+        database.setHostName("127.0.0.1");
+        database.setPort(mariaDb::port(dir));
+        database.setDatabaseName(mariaDb::database());
+        database.setUserName(mariaDb::user());
+        database.setPassword(mariaDb::password());
+        database.open();
+        return database;
+    }
+
+    static bool fill(const QString& dir, const QList<logRow>& rows)
+    {
+        QString error;
+        const bool ok = createLogTables(open(dir), rows, &error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    }
+
+    static QStringList serverCommands(const QString& suffix, const QString& dir)
+    {
+        return {"dbEnable" + suffix + "=true", "dbDriver" + suffix + "=QMARIADB", "Database" + suffix + "=" + mariaDb::database(),
+                "User" + suffix + "=" + mariaDb::user(), "Password" + suffix + "=" + mariaDb::password(),
+                "Host" + suffix + QString("=127.0.0.1:%1").arg(mariaDb::port(dir))};
+    }
+
+    chronicle* reading(bool withReserve, const QStringList& more = {})
+    {
+        chronicle* c = make();
+        for (const QString& command : serverCommands("", mariaDb::mainDir()))
+            send(c, command);
+        if (withReserve) {
+            for (const QString& command : serverCommands("_reserve", mariaDb::reserveDir()))
+                send(c, command);
+        }
+        for (const QString& command : more)
+            send(c, command);
+        return c;
+    }
+
+    static bool loaded(const chronicle* c)
+    {
+        return chronicleProbe::queryThread(*c) && !chronicleProbe::queryThread(*c)->isRunning()
+            && chronicleProbe::statusItems(*c).isEmpty() && c->topLevelItemCount() > 0;
+    }
+
+    static QStringList startingWith(const QStringList& all, const QString& prefix)
+    {
+        QStringList found;
+        for (const QString& text : all)
+            if (text.startsWith(prefix))
+                found.append(text);
+        return found;
+    }
+
+    static void expectNoPassword(const velk_debugCapture& debug, const chronicle* c)
+    {
+        for (const QString& line : debug.lines() + texts(c))
+            EXPECT_FALSE(line.contains(mariaDb::password())) << line.toStdString();
+    }
+};
+
+TEST_F(chronicleMariaDbTest, LoadsFromTheMainServerInItsDialect)
+{
+    velk_debugCapture debug;
+    chronicle* c = reading(false, {"dbEnable_reserve=false", "MaxShow=12", "Filter.Devices.set=DEV_1;DEV_2"});
+    ASSERT_TRUE(QTest::qWaitFor([c] { return loaded(c); }, 60000));
+    const QStringList loadedTexts = texts(c);
+    EXPECT_EQ(loadedTexts.size(), 12);
+    for (const QString& text : loadedTexts)
+        EXPECT_TRUE(text.startsWith("main ")) << text.toStdString();
+    EXPECT_EQ(loadedTexts.last(), "main 29");
+    EXPECT_EQ(entry(c, 11)->msec(), 29 * 11);
+    EXPECT_EQ(entry(c, 11)->dateTime(), QDateTime(QDate(2024, 3, 7), QTime(8, 29)));
+    EXPECT_TRUE(debug.contains(
+        "chronicle_getData::run() running query SELECT log.date_time,log.mSec,log.level,log.state,log.device_name,"
+        "log.process_id,log.text,log.usergroup FROM historical_log log WHERE (log.device_name LIKE 'DEV_1' OR "
+        "log.device_name LIKE 'DEV_2') AND log.text!='' ORDER BY log.date_time desc, mSec desc LIMIT 0,12;"));
+    expectNoPassword(debug, c);
+}
+
+TEST_F(chronicleMariaDbTest, AQueryThatWaitsForALockShowsThatItWaits)
+{
+    QSqlDatabase locker = open(mariaDb::mainDir());
+    ASSERT_TRUE(QSqlQuery(locker).exec("LOCK TABLES historical_log WRITE"));
+    chronicle* c = reading(false, {"dbEnable_reserve=false"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [c] { return texts(c).size() == 2 && texts(c).first().startsWith("Connected to database, getting data - please wait - "); },
+        60000))
+        << texts(c).join(" | ").toStdString();
+    EXPECT_EQ(texts(c).last(), "Connected to database, getting data - please wait");
+    EXPECT_TRUE(chronicleProbe::queryThread(*c)->isRunning());
+    ASSERT_TRUE(QSqlQuery(locker).exec("UNLOCK TABLES"));
+    ASSERT_TRUE(QTest::qWaitFor([c] { return loaded(c); }, 60000));
+    EXPECT_EQ(c->topLevelItemCount(), 30);
+}
+
+TEST_F(chronicleMariaDbTest, FailsOverToTheReserveWhileTheLoadWaits)
+{
+    ASSERT_TRUE(mariaDb::stop(mariaDb::mainDir()));
+    velk_debugCapture debug;
+    chronicle* c = reading(true);
+    ASSERT_TRUE(QTest::qWaitFor([c] { return loaded(c); }, 60000)) << texts(c).join(" | ").toStdString();
+    const QStringList all = texts(c);
+    const QStringList reserve = startingWith(all, "reserve ");
+    EXPECT_EQ(reserve.size(), 20);
+    EXPECT_TRUE(startingWith(all, "main ").isEmpty());
+    EXPECT_TRUE(debug.contains("dbConnection::run() - Switch to reserve database"));
+    // The failed open of the main server is shown, and stays after the load.
+    int messages = 0;
+    for (int row = 0; row < c->topLevelItemCount(); ++row)
+        messages += entry(c, row)->device() == "Database" && entry(c, row)->level() == 4 ? 1 : 0;
+    EXPECT_GE(messages, 1);
+    EXPECT_TRUE(chronicleProbe::connection(*c).usingReserve());
+    expectNoPassword(debug, c);
+}
+
+TEST_F(chronicleMariaDbTest, GivesUpWithTheConnectionsError)
+{
+    chronicle* c = reading(false, {"dbEnable_reserve=false", "Password=Wrong-" + mariaDb::password()});
+    velk_debugCapture debug;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.contains("Giving up trying to connect"); }, 60000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(texts(c).contains("SQL Connection error"));
+    EXPECT_FALSE(startingWith(texts(c), "Attempting to connect to Database '" + mariaDb::database() + "' on '127.0.0.1:").isEmpty());
+    int messages = 0;
+    for (const QString& text : texts(c))
+        messages += text.contains("Access denied") ? 1 : 0;
+    EXPECT_EQ(messages, 3);
+    expectNoPassword(debug, c);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// The SQL text of a log load, in both dialects.
+#include "logFilter.h"
+#include "logQueryText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString historyColumns = "log.date_time,log.mSec,log.level,log.state,log.device_name,log.process_id,log.text,"
+                               "log.usergroup FROM historical_log log ";
+const QString currentColumns = "log.date_time,log.mSec,log.current_level,log.current_state,log.device_name,"
+                               "log.process_id,log.current_text,log.usergroup FROM process_data log ";
+
+TEST(logQueryTextTest, BothDialectsAndEveryOrder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* driver;
+        bool currentState;
+        const char* orderBy;
+        bool ascending;
+        int maxShow;
+        QString text;
+    };
+    logFilter filter;
+    const QString history = filter.whereClause("log", true);
+    const QString current = filter.whereClause("log", false);
+    ASSERT_EQ(history, "WHERE log.text!=''");
+    const Case cases[] = {
+        {"ODBC, the defaults", "QODBC3", false, "Date & Time", true, 500,
+         "SELECT top 500 " + historyColumns + history + " ORDER BY log.date_time desc, mSec desc ;"},
+        {"ODBC under its Qt 6 name", "QODBC", false, "Date & Time", true, 500,
+         "SELECT top 500 " + historyColumns + history + " ORDER BY log.date_time desc, mSec desc ;"},
+        {"ODBC, current state by text", "QODBC3", true, "Text", false, 20,
+         "SELECT top 20 " + currentColumns + current + " ORDER BY log.current_text asc ;"},
+        {"SQLite, the defaults", "QSQLITE", false, "Date & Time", true, 500,
+         "SELECT " + historyColumns + history + " ORDER BY log.date_time desc, mSec desc LIMIT 0,500;"},
+        {"MariaDB, descending list", "QMARIADB", false, "Date & Time", false, 2000,
+         "SELECT " + historyColumns + history + " ORDER BY log.date_time asc, mSec asc LIMIT 0,2000;"},
+        {"no driver yet", "", false, "Group", true, 1,
+         "SELECT " + historyColumns + history + " ORDER BY log.usergroup desc LIMIT 0,1;"},
+        {"by device: no date after it", "QMYSQL3", false, "Device", true, 500,
+         "SELECT " + historyColumns + history + " ORDER BY log.device_name desc LIMIT 0,500;"},
+        {"by process", "QSQLITE", true, "Process", true, 500,
+         "SELECT " + currentColumns + current + " ORDER BY log.process_id desc LIMIT 0,500;"},
+        {"by level, history", "QSQLITE", false, "Level", true, 500,
+         "SELECT " + historyColumns + history + " ORDER BY log.level desc LIMIT 0,500;"},
+        {"by level, current state", "QSQLITE", true, "Level", true, 500,
+         "SELECT " + currentColumns + current + " ORDER BY log.current_level desc LIMIT 0,500;"},
+        {"by state, current state", "QSQLITE", true, "State", true, 500,
+         "SELECT " + currentColumns + current + " ORDER BY log.current_state desc LIMIT 0,500;"},
+        {"by text, history", "QSQLITE", false, "Text", true, 500,
+         "SELECT " + historyColumns + history + " ORDER BY log.text desc LIMIT 0,500;"},
+        {"an unknown column orders by date", "QSQLITE", false, "Location", true, 500,
+         "SELECT " + historyColumns + history + " ORDER BY log.date_time desc, mSec desc LIMIT 0,500;"},
+        {"names compare exactly", "QSQLITE", false, "device", true, 500,
+         "SELECT " + historyColumns + history + " ORDER BY log.date_time desc, mSec desc LIMIT 0,500;"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        logQuerySettings settings;
+        settings.driverName = row.driver;
+        settings.currentState = row.currentState;
+        settings.orderBy = row.orderBy;
+        settings.sortAscending = row.ascending;
+        settings.maxShow = row.maxShow;
+        const QString text = logQueryText(settings, row.currentState ? current : history);
+        EXPECT_EQ(text, row.text) << text.toStdString();
+    }
+}
+
+TEST(logQueryTextTest, TheFilterConditionStandsBetweenTableAndOrder)
+{
+    logFilter filter;
+    filter.applyCommand("Filter.Devices.set=VT1;O'Brien");
+    filter.applyCommand("Filter.Level.Info=false");
+    logQuerySettings settings;
+    settings.driverName = "QSQLITE";
+    const QString text = logQueryText(settings, filter.whereClause("log", true));
+    EXPECT_EQ(text,
+              "SELECT " + historyColumns
+                  + "WHERE (log.device_name='VT1' OR log.device_name='O''Brien') AND log.text!='' AND "
+                    "(level=2 OR level=3 OR level=4 OR level=5) ORDER BY log.date_time desc, mSec desc LIMIT 0,500;")
+        << text.toStdString();
+}
+
+} // namespace
