@@ -1,6 +1,7 @@
 // The panel host: loads the plug-ins, opens one panel as its window.
 
 #include "PanelCore.h"
+#include "hostDrivers.h"
 #include "hostNotifyLog.h"
 #include "hostOptions.h"
 #include "velk_plugin_loader.h"
@@ -95,6 +96,12 @@ int main(int argc, char** argv)
         options.panel = QFileInfo(options.panel).absoluteFilePath();
     QDir::setCurrent(velk_systemRoot() + QLatin1String("/panels"));
     loadPlugins();
+
+    // An embedded facility's drivers run here; a broker's facility service
+    // runs its own.
+    hostDrivers drivers;
+    if (qEnvironmentVariableIsEmpty("VELK_BROKER"))
+        drivers.startFromFacility();
 
     PanelCore core;
     std::unique_ptr<QWidget> panel(

@@ -1,0 +1,192 @@
+#include "logDatabase.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const char* const schema[] = {
+    "CREATE TABLE IF NOT EXISTS historical_log (id INTEGER PRIMARY KEY, date_time TEXT NOT NULL, "
+    "mSec INTEGER NOT NULL, level INTEGER NOT NULL, state INTEGER NOT NULL, device_name TEXT NOT NULL, "
+    "process_id TEXT NOT NULL, text TEXT NOT NULL, usergroup TEXT NOT NULL)",
+    // The default load: the newest entries first.
+    "CREATE INDEX IF NOT EXISTS historical_log_time ON historical_log (date_time, mSec)",
+    // A load filtered by device: that device's newest entries first.
+    "CREATE INDEX IF NOT EXISTS historical_log_device_time ON historical_log (device_name, date_time, mSec)",
+    "CREATE TABLE IF NOT EXISTS process_data (process_id TEXT PRIMARY KEY, date_time TEXT NOT NULL, "
+    "mSec INTEGER NOT NULL, current_level INTEGER NOT NULL, current_state INTEGER NOT NULL, "
+    "device_name TEXT NOT NULL, current_text TEXT NOT NULL, usergroup TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS process_data_time ON process_data (date_time, mSec)",
+};
+
+QString dateTimeText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+}
+
+struct logDatabase::statements
+{
+    explicit statements(const QSqlDatabase& database)
+        : history(database)
+        , current(database)
+    {
+    }
+    QSqlQuery history;
+    QSqlQuery current;
+};
+
+logDatabase::logDatabase(const QString& name)
+    : m_name(name)
+{
+}
+
+logDatabase::~logDatabase()
+{
+    close();
+}
+
+bool logDatabase::open(const QString& file, bool create)
+{
+    close();
+    if (!create && !QFileInfo::exists(file)) {
+        m_lastError = QStringLiteral("no log database %1").arg(file);
+        return false;
+    }
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    database.setDatabaseName(file);
+    // Readers and the writer share the file: a reader waits its turn.
+    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!database.open()) {
+        m_lastError = database.lastError().text();
+        return false;
+    }
+    // Readers never block the writer, nor the writer the readers.
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !createTables())
+        return false;
+    m_statements = std::make_unique<statements>(database);
+    const bool prepared =
+        m_statements->history.prepare(QStringLiteral("INSERT INTO historical_log (date_time, mSec, level, state, "
+                                                     "device_name, process_id, text, usergroup) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
+        && m_statements->current.prepare(QStringLiteral("INSERT OR REPLACE INTO process_data (process_id, date_time, mSec, "
+                                                        "current_level, current_state, device_name, current_text, usergroup) "
+                                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!prepared)
+        m_lastError = m_statements->history.lastError().text() + m_statements->current.lastError().text();
+    return prepared;
+}
+
+void logDatabase::close()
+{
+    m_statements.reset();
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase database = QSqlDatabase::database(m_name, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool logDatabase::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+bool logDatabase::createTables()
+{
+    for (const char* statement : schema) {
+        if (!exec(QLatin1String(statement)))
+            return false;
+    }
+    return true;
+}
+
+bool logDatabase::exec(const QString& statement)
+{
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (query.exec(statement))
+        return true;
+    m_lastError = statement + QLatin1String(": ") + query.lastError().text();
+    return false;
+}
+
+bool logDatabase::insert(const logEntry& entry)
+{
+    if (!m_statements) {
+        m_lastError = QStringLiteral("the log database is not open");
+        return false;
+    }
+    QSqlQuery& history = m_statements->history;
+    QSqlQuery& current = m_statements->current;
+    const QString when = dateTimeText(entry.when);
+    const QVariant values[] = {when, entry.msec, entry.level, entry.state, entry.device, entry.process, entry.text,
+                               entry.group};
+    for (int i = 0; i < 8; ++i)
+        history.bindValue(i, values[i]);
+    const QVariant currentValues[] = {entry.process, when, entry.msec, entry.level, entry.state, entry.device,
+                                      entry.text, entry.group};
+    for (int i = 0; i < 8; ++i)
+        current.bindValue(i, currentValues[i]);
+    if (!history.exec()) {
+        m_lastError = history.lastError().text();
+        return false;
+    }
+    if (!current.exec()) {
+        m_lastError = current.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool logDatabase::write(const logEntry& entry)
+{
+    return insert(entry);
+}
+
+bool logDatabase::write(const QList<logEntry>& entries)
+{
+    QSqlDatabase database = QSqlDatabase::database(m_name, false);
+    if (!database.transaction()) {
+        m_lastError = database.lastError().text();
+        return false;
+    }
+    for (const logEntry& entry : entries) {
+        if (!insert(entry)) {
+            database.rollback();
+            return false;
+        }
+    }
+    if (!database.commit()) {
+        m_lastError = database.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool logDatabase::analyze()
+{
+    return exec(QStringLiteral("ANALYZE"));
+}
+
+bool logDatabase::holdsEntries(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    const QString name = QStringLiteral("logDatabase::holdsEntries");
+    bool holds = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(file);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (database.open()) {
+            QSqlQuery query(database);
+            holds = query.exec(QStringLiteral("SELECT 1 FROM historical_log LIMIT 1")) && query.next();
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return holds;
+}
