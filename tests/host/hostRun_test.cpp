@@ -60,7 +60,7 @@ TEST(panelHost, showsTheDemoPanelAndSavesItsPicture)
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     QImage image(shot);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(640, 480));
+    EXPECT_EQ(image.size(), QSize(1280, 480));
     EXPECT_GT(colours(image), 8) << "the picture shows no controls";
 }
 
@@ -73,7 +73,7 @@ TEST(panelHost, usesTheDemoFacilityWithoutAnInstallation)
     environment.remove("CC_SYSTEM");
     const hostRun run = runHost({"--quit-after=100", "--screenshot=" + shot, "demo"}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(QImage(shot).size(), QSize(640, 480));
+    EXPECT_EQ(QImage(shot).size(), QSize(1280, 480));
 }
 
 TEST(panelHost, takesARelativePanelFromWhereItStartsAndWritesTheShotThere)

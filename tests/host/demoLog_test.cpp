@@ -1,0 +1,149 @@
+// The demo panel's log, as the host shows it: the history from a log
+// database made by the demo's tool, and new entries from the facility's log
+// driver, in their colours.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A copy of the demo facility, so that the run writes nothing into the tree.
+bool copyFacility(const QString& from, const QString& to)
+{
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString relative = QDir(from).relativeFilePath(file);
+        if (relative.startsWith("data/"))
+            continue;
+        const QString target = to + "/" + relative;
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+            int* exitCode)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        *exitCode = -1;
+        return QStringLiteral("did not finish");
+    }
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAllStandardError());
+}
+
+int countColour(const QImage& image, const QRect& area, QRgb colour)
+{
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            found += image.pixel(x, y) == colour ? 1 : 0;
+    return found;
+}
+
+class demoLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(copyFacility(qEnvironmentVariable("VELK_SOURCE_DIR") + "/demo/facility", facility()));
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("CC_ROOT", dir.path());
+        environment.insert("CC_SYSTEM", "facility");
+        environment.remove("VELK_BROKER");
+    }
+
+    QString facility() const { return dir.path() + "/facility"; }
+    QString database() const { return facility() + "/data/demo_log.sqlite"; }
+
+    QTemporaryDir dir;
+    QProcessEnvironment environment;
+};
+
+TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
+{
+    int exitCode = 0;
+    const QString made = run(VELK_DEMO_LOGDB_EXE, {database()}, environment, &exitCode);
+    ASSERT_EQ(exitCode, 0) << made.toStdString();
+    EXPECT_TRUE(made.contains("velk-demo-logdb: 40000 entries over 7 days in ")) << made.toStdString();
+    const QString again = run(VELK_DEMO_LOGDB_EXE, {"--if-missing", database()}, environment, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(again.isEmpty()) << "a database with entries is left alone";
+
+    const QString shot = dir.filePath("demo.png");
+    const QString errors = run(VELK_HOST_EXE, {"--quit-after", "4500", "--screenshot", shot, "demo"}, environment,
+                               &exitCode);
+    ASSERT_EQ(exitCode, 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("velk-panel-host: log driver 30 runs, logging the takes of router 10 into "
+                                "data/demo_log.sqlite"));
+    EXPECT_TRUE(errors.contains("chronicle_getData::run() END read entries:500")) << errors.toStdString();
+
+    // The log control's area of the panel.
+    const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(1280, 480));
+    const QRect log(652, 40, 610, 420);
+    struct colour
+    {
+        const char* what;
+        QRgb rgb;
+        int least; // pixels
+    };
+    const colour colours[] = {
+        {"information: black on white", qRgb(255, 255, 255), 20000},
+        {"minor alarm, failed: dark red band", QColor("darkRed").rgb(), 1000},
+        {"minor alarm, OK: dark green band", QColor("darkGreen").rgb(), 1000},
+        {"major alarm, failed: red band", QColor("red").rgb(), 1000},
+        {"major alarm, OK: green band", QColor("green").rgb(), 1000},
+    };
+    for (const colour& c : colours)
+        EXPECT_GE(countColour(image, log, c.rgb), c.least) << c.what;
+    // Warnings are coloured text on white.
+    const int warningText = countColour(image, log, QColor("darkGreen").rgb()) + countColour(image, log, QColor("green").rgb())
+        + countColour(image, log, QColor("darkRed").rgb()) + countColour(image, log, QColor("red").rgb());
+    EXPECT_GT(warningText, 0);
+
+    // What arrived live is in the database too, so a reload shows it.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demoLogTest");
+        db.setDatabaseName(database());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("SELECT COUNT(*) FROM historical_log WHERE text LIKE '% now shows %'"));
+        ASSERT_TRUE(query.next());
+        EXPECT_GE(query.value(0).toInt(), 1) << "the router panel's takes are logged";
+        ASSERT_TRUE(query.exec("SELECT COUNT(*) FROM historical_log"));
+        ASSERT_TRUE(query.next());
+        EXPECT_GT(query.value(0).toInt(), 40000);
+    }
+    QSqlDatabase::removeDatabase("demoLogTest");
+}
+
+TEST_F(demoLogTest, WithoutTheDatabaseTheLogSaysWhyAndTheDriverStillReports)
+{
+    int exitCode = 0;
+    const QString errors = run(VELK_HOST_EXE, {"--quit-after", "2500", "demo"}, environment, &exitCode);
+    ASSERT_EQ(exitCode, 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("velk_log_driver 30: reports entries without storing them: no log database "))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains("customEvent. 3627")) << "live entries still arrive";
+}
+
+} // namespace
