@@ -11,6 +11,7 @@
 #include "logLbiColour.h"
 #include "logLbiDelegate.h"
 #include "logQueue.h"
+#include "velk_codes.h"
 #include "velk_config.h"
 
 #include <QCoreApplication>
@@ -248,7 +249,7 @@ logLbi* chronicle::addEntry(QDate date, QTime time, int msec, int level, int sta
 void chronicle::addStatus(int level, const QString& text)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    logLbi* entry = addEntry(now.date(), now.time(), now.time().msec(), level, 0, QStringLiteral("Database"),
+    logLbi* entry = addEntry(now.date(), now.time(), now.time().msec(), level, StateOff, QStringLiteral("Database"),
                              QString(), QString(), text);
     statusItems.insert(entry);
 }
@@ -394,7 +395,8 @@ void chronicle::customEvent(QEvent* event)
     qDebug().noquote() << QStringLiteral("customEvent. %1").arg(int(event->type()));
     if (event->type() == MessageEvent::eventType) {
         const QDateTime now = QDateTime::currentDateTime();
-        logLbi* entry = addEntry(now.date(), now.time(), now.time().msec(), 4, 2, QStringLiteral("Database"),
+        logLbi* entry = addEntry(now.date(), now.time(), now.time().msec(), LevelMinorAlarm, StateForceOff,
+                                 QStringLiteral("Database"),
                                  QString(), QString(), static_cast<MessageEvent*>(event)->text);
         messageItems.insert(entry);
     } else if (event->type() == LogDrawEvent::eventType) {

@@ -114,6 +114,7 @@ private:
     logLbi* lastEntry() const;
     logLbi* addEntry(QDate date, QTime time, int msec, int level, int state, const QString& device,
                      const QString& process, const QString& group, const QString& text);
+    // A progress entry of the loading chain: now, state OK, device "Database".
     void addStatus(int level, const QString& text);
     void insertSorted(logLbi* entry);
     void forgetEntry(logLbi* entry);

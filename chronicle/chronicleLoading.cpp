@@ -10,6 +10,7 @@
 #include "logLbi.h"
 #include "logQueryText.h"
 #include "structured_exception.h"
+#include "velk_codes.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -33,18 +34,18 @@ void chronicle::ReloadLog()
         const QString database = connection->currentDatabaseName();
         const QString host = connection->currentHostName();
         if (!enabled) {
-            addStatus(1, QStringLiteral("Database '%1' on '%2'. Connections disabled.").arg(database, host));
+            addStatus(LevelInfo, QStringLiteral("Database '%1' on '%2'. Connections disabled.").arg(database, host));
         } else if (connection->openDatabase().isValid()) {
             qDebug().noquote() << QStringLiteral("chronicle::ReloadLog() db already connected.");
         } else if (connectionCycle->startStep()) {
-            addStatus(2, QStringLiteral("Attempting to connect to Database '%1' on '%2'").arg(database, host));
+            addStatus(LevelMinorWarning, QStringLiteral("Attempting to connect to Database '%1' on '%2'").arg(database, host));
         } else if (logLbi* last = lastEntry()) {
             const QString waiting = QStringLiteral("Attempting to connect to Database '%1' on '%2' - please wait - %3")
                                         .arg(database, host, clockTime());
             if (statusItems.contains(last))
                 last->setLogText(waiting);
             else
-                addStatus(2, waiting);
+                addStatus(LevelMinorWarning, waiting);
         }
         updateDataTimer->start(200);
         registerWithDrivers();
@@ -69,7 +70,7 @@ void chronicle::updateData()
             }
             if (outcome == dbConnectionCycle::GiveUp) {
                 qDebug().noquote() << QStringLiteral("Giving up trying to connect");
-                addStatus(1, connection->lastErrorText());
+                addStatus(LevelInfo, connection->lastErrorText());
                 return;
             }
             // Open: the attempt ended just now.
@@ -96,7 +97,7 @@ void chronicle::updateData()
         if (!messageItems.contains(entry))
             replacedByLoad.insert(entry);
     }
-    addStatus(2, QStringLiteral("Connected to database, getting data - please wait"));
+    addStatus(LevelMinorWarning, QStringLiteral("Connected to database, getting data - please wait"));
     if (queryThread)
         queryThread->newQuery(query);
     else
@@ -117,7 +118,7 @@ void chronicle::getLogData()
                 if (statusItems.contains(first))
                     first->setLogText(waiting);
                 else
-                    addStatus(2, waiting);
+                    addStatus(LevelMinorWarning, waiting);
             }
             getLogDataTimer->start(200);
             return;

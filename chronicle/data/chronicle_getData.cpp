@@ -2,8 +2,10 @@
 
 #include "IDatabaseMessage.h"
 #include "dbConnection.h"
+#include "sqliteRows.h"
 
 #include <QDebug>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -42,6 +44,32 @@ void chronicle_getData::newQuery(const QString& query)
     qDebug().noquote() << QStringLiteral("chronicle_getData::newQuery(QString query) END");
 }
 
+int chronicle_getData::readQuery(const QSqlDatabase& database, QString* failure)
+{
+    QSqlQuery query(database);
+    // Forward-only before executing, or the driver caches every row.
+    query.setForwardOnly(true);
+    int count = 0;
+    if (!query.exec(m_queryText)) {
+        const QSqlError error = query.lastError();
+        *failure = error.type() == QSqlError::NoError ? QStringLiteral("No error") : error.text();
+        return 0;
+    }
+    while (count < m_maxRows && !m_abortRequested.load() && query.next()) {
+        if (!m_acceptRowsWithoutText && query.value(6).toString().isEmpty()) {
+            qDebug().noquote() << QStringLiteral("chronicle::getLogData() - There is no log text!");
+            break;
+        }
+        QVariant* row = &m_rows[size_t(count) * columnCount];
+        for (int column = 0; column < columnCount; ++column)
+            row[column] = query.value(column);
+        ++count;
+    }
+    // Nothing of this run stays on the connection.
+    query.finish();
+    return count;
+}
+
 void chronicle_getData::run()
 {
     qDebug().noquote() << QStringLiteral("chronicle_getData::run()");
@@ -54,26 +82,17 @@ void chronicle_getData::run()
     {
         QSqlDatabase database = m_connection->openDatabase();
         qDebug().noquote() << QStringLiteral("chronicle_getData::run() running query ") + m_queryText;
-        QSqlQuery query(database);
-        // Forward-only before executing, or the driver caches every row.
-        query.setForwardOnly(true);
-        if (!query.exec(m_queryText)) {
-            const QSqlError error = query.lastError();
-            failure = error.type() == QSqlError::NoError ? QStringLiteral("No error") : error.text();
+        if (sqlite3* handle = database.driver() ? sqliteHandle(database.driver()->handle()) : nullptr) {
+            const sqliteRead read = readSqliteRows(handle, m_queryText, columnCount, m_maxRows, 6,
+                                                   m_acceptRowsWithoutText, m_abortRequested, m_rows.data());
+            count = read.rows;
+            if (!read.ok)
+                failure = read.error;
+            if (read.stoppedAtEmptyText)
+                qDebug().noquote() << QStringLiteral("chronicle::getLogData() - There is no log text!");
         } else {
-            while (count < m_maxRows && !m_abortRequested.load() && query.next()) {
-                if (!m_acceptRowsWithoutText && query.value(6).toString().isEmpty()) {
-                    qDebug().noquote() << QStringLiteral("chronicle::getLogData() - There is no log text!");
-                    break;
-                }
-                QVariant* row = &m_rows[size_t(count) * columnCount];
-                for (int column = 0; column < columnCount; ++column)
-                    row[column] = query.value(column);
-                ++count;
-            }
+            count = readQuery(database, &failure);
         }
-        // Nothing of this run stays on the connection.
-        query.finish();
     }
     m_connection->unlockDatabase();
     m_rowCount.store(count);

@@ -3,6 +3,9 @@
 // connection and copies up to maxRows rows of the eight log columns into a
 // buffer allocated once with the thread.
 //
+// SQLite logs are read straight from the SQLite library (sqliteRows.h),
+// every other database through the toolkit's query.
+//
 // Threads. run() borrows the connection between lockDatabase() and
 // unlockDatabase() for the whole of executing and reading, and keeps no
 // query on it afterwards, so the connection worker may replace the
@@ -11,6 +14,7 @@
 // changes the text. The owner destroys the thread by requestAbort(), wait()
 // and delete.
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QThread>
 #include <QVariant>
@@ -45,6 +49,9 @@ protected:
     void run() override;
 
 private:
+    // Through the toolkit's query; the rows it read.
+    int readQuery(const QSqlDatabase& database, QString* failure);
+
     std::vector<QVariant> m_rows;
     QString m_queryText;
     dbConnection* const m_connection;

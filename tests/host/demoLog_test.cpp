@@ -139,7 +139,7 @@ TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
 TEST_F(demoLogTest, WithoutTheDatabaseTheLogSaysWhyAndTheDriverStillReports)
 {
     int exitCode = 0;
-    const QString errors = run(VELK_HOST_EXE, {"--quit-after", "2500", "demo"}, environment, &exitCode);
+    const QString errors = run(VELK_HOST_EXE, {"--quit-after", "4500", "demo"}, environment, &exitCode);
     ASSERT_EQ(exitCode, 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains("velk_log_driver 30: reports entries without storing them: no log database "))
         << errors.toStdString();

@@ -1,0 +1,308 @@
+// The log control's costs, each held against what it wraps, in one run:
+// - a load of 2000 rows from a 1,000,000-row SQLite log by the query thread,
+//   against the same SQL stepped through the SQLite library itself;
+// - the same for a load filtered by device and level;
+// - the GUI thread's cost of one live report on a full list of 2000 entries,
+//   against putting one plain item into a plain list of 2000;
+// - a burst of 10,000 reports through the queue worker to the list, against
+//   the worker's pacing of one report per 10 ms.
+// The 1,000,000-row log is made once in the build folder.
+
+#include "LogDrawEvent.h"
+#include "chronicle.h"
+#include "chronicle_getData.h"
+#include "dbConnection.h"
+#include "demoLogMix.h"
+#include "logDatabase.h"
+#include "logFilter.h"
+#include "logLbi.h"
+#include "logQueryText.h"
+#include "ratioReporter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Reaches what a benchmark needs of the control beyond its commands.
+class chronicleProbe
+{
+public:
+    static int instanceId(const chronicle& c) { return c.instanceId; }
+    static void stopReload(chronicle& c) { c.reloadTimer->stop(); }
+};
+
+namespace {
+
+const int millionRows = 1000000;
+
+void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// The 1,000,000-row log, made once: 30 days of the demo facility's mix.
+QString millionRowLog()
+{
+    static const QString file = [] {
+        const QString path = QStringLiteral(VELK_BENCH_DATA_DIR "/log_1m.sqlite");
+        if (logDatabase::holdsEntries(path))
+            return path;
+        QDir().mkpath(QFileInfo(path).path());
+        std::fprintf(stderr, "chronicle_bench: making %s (once) ...\n", qPrintable(path));
+        logDatabase database(QStringLiteral("bench-writer"));
+        if (!database.open(path, true)) {
+            std::fprintf(stderr, "chronicle_bench: %s\n", qPrintable(database.lastError()));
+            return QString();
+        }
+        demoLogMix mix(7);
+        const int days = 30;
+        const QDateTime end = QDateTime::currentDateTime();
+        for (int day = days - 1; day >= 0; --day) {
+            if (!database.write(mix.history(millionRows / days + (day == 0 ? millionRows % days : 0),
+                                            end.addDays(-day), 86400))) {
+                std::fprintf(stderr, "chronicle_bench: %s\n", qPrintable(database.lastError()));
+                return QString();
+            }
+        }
+        database.analyze();
+        return path;
+    }();
+    return file;
+}
+
+QString queryText(const QStringList& filterCommands)
+{
+    logFilter filter;
+    for (const QString& command : filterCommands)
+        filter.applyCommand(command);
+    logQuerySettings settings;
+    settings.driverName = QStringLiteral("QSQLITE");
+    settings.maxShow = 2000;
+    return logQueryText(settings, filter.whereClause(QStringLiteral("log"), true));
+}
+
+const QStringList deviceAndLevel = {QStringLiteral("Filter.Devices.set=VTR_1"), QStringLiteral("Filter.Level.Info=false"),
+                                    QStringLiteral("Filter.Level.Minor.Warning=false"),
+                                    QStringLiteral("Filter.Level.Major.Warning=false")};
+
+class nullSink : public IDatabaseMessage
+{
+public:
+    void databaseMessage(const QString& text) override
+    {
+        std::fprintf(stderr, "chronicle_bench: %s\n", qPrintable(text));
+    }
+};
+
+// The control's query thread on an open connection to the log.
+void throughQueryThread(benchmark::State& state, const QStringList& filterCommands)
+{
+    const QString file = millionRowLog();
+    nullSink sink;
+    dbConnection connection(false, QString(), &sink);
+    connection.mainSettings = dbConnectionSettings{true, QStringLiteral("QSQLITE"), file, {}, {}, {}};
+    connection.start();
+    connection.wait();
+    if (!connection.openDatabase().isValid()) {
+        state.SkipWithError("no connection to the log");
+        return;
+    }
+    const QString text = queryText(filterCommands);
+    chronicle_getData thread(text, &connection, 2000, &sink, false);
+    thread.wait();
+    for (auto _ : state) {
+        thread.newQuery(text);
+        thread.wait();
+    }
+    state.counters["rows"] = thread.readCount();
+}
+
+// The same SQL stepped by the SQLite library, each value copied out as the
+// query thread copies it.
+void directSqlite(benchmark::State& state, const QStringList& filterCommands)
+{
+    const QByteArray file = QFile::encodeName(millionRowLog());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the log");
+        sqlite3_close(db);
+        return;
+    }
+    const QByteArray text = queryText(filterCommands).toUtf8();
+    struct row
+    {
+        std::string dateTime, device, process, text, group;
+        long long msec, level, state;
+    };
+    std::vector<row> rows(2000);
+    int count = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+        count = 0;
+        while (count < 2000 && sqlite3_step(statement) == SQLITE_ROW) {
+            row& r = rows[size_t(count++)];
+            const auto textAt = [statement](int column) {
+                const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                return std::string(value ? value : "", size_t(sqlite3_column_bytes(statement, column)));
+            };
+            r.dateTime = textAt(0);
+            r.msec = sqlite3_column_int64(statement, 1);
+            r.level = sqlite3_column_int64(statement, 2);
+            r.state = sqlite3_column_int64(statement, 3);
+            r.device = textAt(4);
+            r.process = textAt(5);
+            r.text = textAt(6);
+            r.group = textAt(7);
+        }
+        sqlite3_finalize(statement);
+    }
+    state.counters["rows"] = count;
+    sqlite3_close(db);
+}
+
+void load2000QueryThread(benchmark::State& state) { throughQueryThread(state, {}); }
+void load2000Sqlite(benchmark::State& state) { directSqlite(state, {}); }
+void filteredQueryThread(benchmark::State& state) { throughQueryThread(state, deviceAndLevel); }
+void filteredSqlite(benchmark::State& state) { directSqlite(state, deviceAndLevel); }
+
+// A log control with a full list of 2000 entries, following.
+std::unique_ptr<chronicle> fullControl()
+{
+    auto c = std::make_unique<chronicle>(nullptr, "log", Qt::WindowFlags());
+    for (const char* command : {"dbEnable=false", "dbEnable_reserve=false", "MaxShow=2000"}) {
+        QString text = QLatin1String(command);
+        c->setCaption(text);
+    }
+    chronicleProbe::stopReload(*c);
+    c->resize(800, 600);
+    c->show();
+    const QDateTime start(QDate(2024, 3, 7), QTime(0, 0));
+    for (int i = 0; i < 2000; ++i)
+        new logLbi(c.get(), start.date(), start.time().addSecs(i), 0, 1 + i % 5, i % 7, "RTR_MAIN", "psu", "MCR",
+                   QStringLiteral("entry %1").arg(i), nullptr);
+    c->sortItems(0, Qt::AscendingOrder);
+    QApplication::processEvents();
+    return c;
+}
+
+std::string report(int i)
+{
+    const QDateTime when = QDateTime(QDate(2024, 3, 8), QTime(0, 0)).addSecs(i);
+    return QStringLiteral("%1,%2,psu,RTR_MAIN,MCR,%3,%4,report %5")
+        .arg(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+        .arg(i % 1000)
+        .arg(1 + i % 5)
+        .arg(i % 7)
+        .arg(i, 5, 10, QLatin1Char('0'))
+        .toStdString();
+}
+
+void liveReport(benchmark::State& state)
+{
+    const std::unique_ptr<chronicle> c = fullControl();
+    const int id = chronicleProbe::instanceId(*c);
+    int i = 0;
+    for (auto _ : state) {
+        auto queued = std::make_unique<velk_queued_revertive>();
+        queued->device = 30;
+        queued->value = report(i++);
+        LogDrawEvent event(std::move(queued), true, id);
+        QCoreApplication::sendEvent(c.get(), &event);
+    }
+    if (c->topLevelItemCount() != 2000)
+        state.SkipWithError("the list did not stay full");
+}
+
+// The toolkit's own cost of one line: a plain item out, a plain item in, selected.
+void plainItem(benchmark::State& state)
+{
+    QTreeWidget view;
+    view.setHeaderLabels({"Date & Time", "Group", "Device", "Process", "State", "Level", "Text"});
+    view.resize(800, 600);
+    view.show();
+    for (int i = 0; i < 2000; ++i)
+        new QTreeWidgetItem(&view, {QString::number(i), "MCR", "RTR_MAIN", "psu", "0", "1", "entry"});
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        delete view.topLevelItem(0);
+        auto* item = new QTreeWidgetItem(&view, {QString::number(2000 + i++), "MCR", "RTR_MAIN", "psu", "0", "1", "report"});
+        view.setCurrentItem(item);
+        view.scrollToItem(item);
+    }
+}
+
+// 10,000 reports from another thread, as the comms client gives them, until
+// the last one is in the list.
+void burst(benchmark::State& state)
+{
+    const int count = 10000;
+    const std::unique_ptr<chronicle> c = fullControl();
+    for (auto _ : state) {
+        std::thread comms([&c] {
+            for (int i = 0; i < count; ++i)
+                c->cccInfoRevertive(30, 1 + i % 1000, report(100000 + i).c_str());
+        });
+        const QString last = QStringLiteral("report %1").arg(100000 + count - 1, 5, 10, QLatin1Char('0'));
+        const bool arrived = QTest::qWaitFor(
+            [&c, &last] {
+                const auto* newest = static_cast<const logLbi*>(c->topLevelItem(c->topLevelItemCount() - 1));
+                return newest && newest->logText() == last;
+            },
+            600000);
+        comms.join();
+        if (!arrived)
+            state.SkipWithError("the burst did not arrive");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// One report per 10 ms: the pause the worker keeps between two reports.
+void pacing(benchmark::State& state)
+{
+    for (auto _ : state)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10) * 10000);
+}
+
+BENCHMARK(load2000QueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(load2000Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(filteredQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(filteredSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(liveReport)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(plainItem)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(burst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(pacing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler(discard);
+
+    benchmark::Initialize(&argc, argv);
+    ratioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto print = [&](const char* what, const char* slow, const char* fast) {
+        if (const double times = reporter.ratio(slow, fast))
+            std::printf("%s: %.2f times\n", what, times);
+    };
+    print("maxShow=2000 load by the query thread vs the same SQL through SQLite (goal 1.3)", "load2000QueryThread",
+          "load2000Sqlite");
+    print("load filtered by device and level, query thread vs SQLite", "filteredQueryThread", "filteredSqlite");
+    print("filtered load vs unfiltered load, both by the query thread", "filteredQueryThread", "load2000QueryThread");
+    print("one live report on the GUI thread vs one plain item in a plain list", "liveReport", "plainItem");
+    print("10,000 reports through the worker to the list vs its 10 ms pacing", "burst", "pacing");
+    benchmark::Shutdown();
+    return 0;
+}
