@@ -323,16 +323,23 @@ TEST_F(chronicleCommsTest, TheWorkerAndTheRegistryGoWithTheLastControl)
     EXPECT_EQ(debug.count("LQT - Thread started from a queue ok\n"), 1);
     EXPECT_TRUE(logQueueWorker::exists());
 
+    debug.clear();
     controls.clear();
-    const QStringList ending = {
-        "LQT - log queue destructor called\n", "LQT - log queue thread is stopping\n",
-        "LQT - waiting on log queue termination\n", "LQT - log queue thread is exiting...\n",
-        "LQT - log queue thread termination complete\n", "LQT - log queue destructor finished\n"};
-    QStringList seen;
-    for (const QString& line : debug.lines())
-        if (ending.contains(line) && (seen.isEmpty() || seen.last() != line))
-            seen.append(line);
-    EXPECT_EQ(seen.mid(seen.size() - ending.size()), ending);
+    const QStringList lines = debug.lines();
+    const auto at = [&lines](const char* line) { return int(lines.lastIndexOf(QLatin1String(line))); };
+    const int stopping = at("LQT - log queue thread is stopping\n");
+    const int waiting = at("LQT - waiting on log queue termination\n");
+    const int exiting = at("LQT - log queue thread is exiting...\n");
+    const int complete = at("LQT - log queue thread termination complete\n");
+    const int finished = at("LQT - log queue destructor finished\n");
+    EXPECT_EQ(debug.count("LQT - log queue destructor called\n"), 2);
+    EXPECT_EQ(debug.count("LQT - log queue thread is stopping\n"), 1) << "with the last queue only";
+    ASSERT_GE(stopping, 0);
+    EXPECT_LT(stopping, waiting);
+    EXPECT_LT(stopping, exiting);
+    EXPECT_LT(waiting, complete);
+    EXPECT_LT(exiting, complete);
+    EXPECT_LT(complete, finished);
     EXPECT_FALSE(logQueueWorker::exists());
     EXPECT_EQ(logInstanceRegistry::count(), 0);
 

@@ -53,7 +53,7 @@ TEST(FacilityState, CommandsAreAppliedNumberedAndPublished)
 {
     publications out;
     velk_facility_state state(start, out.publisher());
-    EXPECT_EQ(state.devices(), std::vector<int>({10, 20}));
+    EXPECT_EQ(state.devices(), std::vector<int>({10, 20, 30}));
     EXPECT_EQ(out.take(), QStringList());  // nothing before the broker is there
 
     struct Case
@@ -119,7 +119,7 @@ TEST(FacilityState, PublishAllGivesTheDescriptionThenEveryValueInOrder)
     EXPECT_EQ(state.publishAll(), 42u);
     const QStringList all = out.take();
     ASSERT_EQ(all.size(), 43);
-    EXPECT_EQ(all[0], QStringLiteral("velk/state/facility %1\n10 16 16\n20 4 4\n").arg(start));
+    EXPECT_EQ(all[0], QStringLiteral("velk/state/facility %1\n10 16 16\n20 4 4\n30 0 0\n").arg(start));
     EXPECT_EQ(all[1], QStringLiteral("velk/state/10/name/0/1 %1 0 CAM 1").arg(start + 1));
     EXPECT_EQ(all[40], QStringLiteral("velk/state/20/name/1/4 %1 0 TALLY CAM 2").arg(start + 40));
     // Only the last value of an index, numbered as it was when it changed.
@@ -164,7 +164,7 @@ TEST(FacilityState, DriversSeeTheirDevicesCommandsAndReportChanges)
     testDriver driver;
     state.addDriver(&driver);
     state.startDrivers();
-    EXPECT_EQ(state.devices(), std::vector<int>({10, 20, 998}));
+    EXPECT_EQ(state.devices(), std::vector<int>({10, 20, 30, 998}));
 
     // Taken over: the service applies nothing, the driver's report is published.
     EXPECT_EQ(state.apply(command(Info, 998, 1, 0, "PA studio")), QString());
