@@ -45,6 +45,9 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
     colours = std::make_unique<logLbiColour>();
     connection = std::make_unique<dbConnection>(true, QString(), this);
     connectionCycle = std::make_unique<dbConnectionCycle>(connection.get());
+    // The query thread keeps nothing on the connection between runs; this
+    // control's own handle goes here.
+    connect(connection.get(), &dbConnection::connectionAboutToBeReplaced, this, [this] { database = QSqlDatabase(); });
 
     autoFollow = true;
     scrollTimer = new QTimer(this);

@@ -84,7 +84,8 @@ void chronicle::updateData()
     settings.orderBy = orderBy;
     settings.sortAscending = sortAscending;
     settings.maxShow = maxShow;
-    const QString query = logQueryText(settings, entryFilter->whereClause(QStringLiteral("log"), !showSingleInstance));
+    const QString query = logQueryText(
+        settings, entryFilter->whereClause(QStringLiteral("log"), !showSingleInstance, settings.driverName));
 
     autoFollow = true;
     if (!enabled)
@@ -156,6 +157,14 @@ void chronicle::getLogData()
         if (notifyChanged)
             notifyHost("logItemChanged");
         purgeDate = QDate::currentDate();
+        // A query that found the connection gone leaves the log as it was;
+        // connecting again (to the reserve, if the main stays away) brings
+        // it back without waiting for the next command.
+        const bool enabled = connection->mainSettings.enabled || connection->reserveSettings.enabled;
+        if (enabled && !connection->openDatabase().isValid()) {
+            qDebug().noquote() << QStringLiteral("chronicle::getLogData() - the connection is gone, connecting again");
+            reloadTimer->start(100);
+        }
         if (showTooltip)
             setToolTip(QLatin1String("Groups:") + entryFilter->joinedGroups() + QLatin1String("\nDevices:")
                        + entryFilter->joinedDevices());

@@ -53,6 +53,7 @@ int chronicle_getData::readQuery(const QSqlDatabase& database, QString* failure)
     if (!query.exec(m_queryText)) {
         const QSqlError error = query.lastError();
         *failure = error.type() == QSqlError::NoError ? QStringLiteral("No error") : error.text();
+        m_connection->queryFailed(error);
         return 0;
     }
     while (count < m_maxRows && !m_abortRequested.load() && query.next()) {
@@ -65,8 +66,11 @@ int chronicle_getData::readQuery(const QSqlDatabase& database, QString* failure)
             row[column] = query.value(column);
         ++count;
     }
-    // Nothing of this run stays on the connection.
-    query.finish();
+    // A connection that broke while the rows came: the rows so far are not
+    // the log, and the worker has to know.
+    const QSqlError error = query.lastError();
+    if (error.isValid() && m_connection->queryFailed(error))
+        *failure = error.text();
     return count;
 }
 
@@ -86,14 +90,17 @@ void chronicle_getData::run()
             const sqliteRead read = readSqliteRows(handle, m_queryText, columnCount, m_maxRows, 6,
                                                    m_acceptRowsWithoutText, m_abortRequested, m_rows.data());
             count = read.rows;
-            if (!read.ok)
+            if (!read.ok) {
                 failure = read.error;
+                m_connection->queryFailed(QSqlError(QStringLiteral("Unable to execute statement"), read.nativeText,
+                                                    QSqlError::StatementError, QString::number(read.nativeCode)));
+            }
             if (read.stoppedAtEmptyText)
                 qDebug().noquote() << QStringLiteral("chronicle::getLogData() - There is no log text!");
         } else {
             count = readQuery(database, &failure);
         }
-    }
+    } // the query and the handle go before the lock is let go
     m_connection->unlockDatabase();
     m_rowCount.store(count);
 

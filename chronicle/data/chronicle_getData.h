@@ -8,8 +8,10 @@
 //
 // Threads. run() borrows the connection between lockDatabase() and
 // unlockDatabase() for the whole of executing and reading, and keeps no
-// query on it afterwards, so the connection worker may replace the
-// connection between runs. The GUI thread reads the buffer only while the
+// query or handle on it afterwards, so the connection worker may replace the
+// connection between runs. A failed query is passed to the worker's
+// queryFailed() before the lock goes, so a connection that is gone is
+// opened again at the next reload. The GUI thread reads the buffer only while the
 // thread is not running; newQuery() waits for a run in progress before it
 // changes the text. The owner destroys the thread by requestAbort(), wait()
 // and delete.

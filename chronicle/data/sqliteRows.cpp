@@ -26,10 +26,13 @@ QVariant columnValue(sqlite3_stmt* statement, int column)
     }
 }
 
-QString failure(sqlite3* database)
+void fail(sqlite3* database, sqliteRead* read)
 {
+    read->ok = false;
+    read->nativeText = QString::fromUtf8(sqlite3_errmsg(database));
+    read->nativeCode = sqlite3_errcode(database);
     // As the toolkit's driver words it: the library's text, then its own.
-    return QString::fromUtf8(sqlite3_errmsg(database)) + QLatin1String(" Unable to execute statement");
+    read->error = read->nativeText + QLatin1String(" Unable to execute statement");
 }
 }
 
@@ -40,8 +43,7 @@ sqliteRead readSqliteRows(sqlite3* database, const QString& sql, int columns, in
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(database, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
-        read.ok = false;
-        read.error = failure(database);
+        fail(database, &read);
         sqlite3_finalize(statement);
         return read;
     }
@@ -50,11 +52,8 @@ sqliteRead readSqliteRows(sqlite3* database, const QString& sql, int columns, in
         if (step == SQLITE_DONE)
             break;
         if (step != SQLITE_ROW) {
-            // A failure before the first row fails the statement; later ones end the reading.
-            if (read.rows == 0) {
-                read.ok = false;
-                read.error = failure(database);
-            }
+            // The rows so far are not the log: the statement failed.
+            fail(database, &read);
             break;
         }
         if (!acceptRowsWithoutText && sqlite3_column_bytes(statement, textColumn) == 0) {

@@ -18,7 +18,9 @@ struct sqliteRead
 {
     int rows = 0;      // rows copied
     bool ok = true;    // false: the statement failed, `error` says why
-    QString error;
+    QString error;      // as the toolkit's driver words it
+    QString nativeText; // the library's own text and code
+    int nativeCode = 0;
     bool stoppedAtEmptyText = false;
 };
 

@@ -232,7 +232,7 @@ TEST_F(chronicleTest, PanelSavedFromAllSettingsRebuildsAnEqualControl)
           "OrderBy=Level", "Filter.Devices.set=RTR_MAIN; O'Brien", "Filter.Groups.add=MCR",
           "Filter.State.Ack=false", "Filter.Level.Major.Alarm=false", "Filter.DateTime.Between=2024-03-07 10:00:00 + 2024-03-08 00:00:00",
           "Filter.Date.CompareMode=Inclusive", "LineHeight.Minimum=20", "width.dateTime=180", "width.level=70",
-          "scrollMode=Never", "scrollBarMode=AlwaysOff"})
+          "scrollMode=Never", "scrollBarMode=AlwaysOff", "Filter.Text.set=Студия%"})
         send(original, command);
     const QString saved = send(original, "return=all");
 

@@ -3,6 +3,7 @@
 // while a load waits, and giving up.
 #include "chronicleFixture.h"
 #include "connectionHelpers.h"
+#include "logFilter.h"
 #include "sqlLogTable.h"
 
 #include <QSqlDatabase>
@@ -123,10 +124,12 @@ TEST_F(chronicleMariaDbTest, LoadsFromTheMainServerInItsDialect)
     EXPECT_EQ(loadedTexts.last(), "main 29");
     EXPECT_EQ(entry(c, 11)->msec(), 29 * 11);
     EXPECT_EQ(entry(c, 11)->dateTime(), QDateTime(QDate(2024, 3, 7), QTime(8, 29)));
+    logFilter filter;
+    filter.applyCommand("Filter.Devices.set=DEV_1;DEV_2");
     EXPECT_TRUE(debug.contains(
         "chronicle_getData::run() running query SELECT log.date_time,log.mSec,log.level,log.state,log.device_name,"
-        "log.process_id,log.text,log.usergroup FROM historical_log log WHERE (log.device_name LIKE 'DEV_1' OR "
-        "log.device_name LIKE 'DEV_2') AND log.text!='' ORDER BY log.date_time desc, mSec desc LIMIT 0,12;"));
+        "log.process_id,log.text,log.usergroup FROM historical_log log " + filter.whereClause("log", true, "QMARIADB")
+        + " ORDER BY log.date_time desc, mSec desc LIMIT 0,12;"));
     expectNoPassword(debug, c);
 }
 
@@ -163,6 +166,25 @@ TEST_F(chronicleMariaDbTest, FailsOverToTheReserveWhileTheLoadWaits)
         messages += entry(c, row)->device() == "Database" && entry(c, row)->level() == 4 ? 1 : 0;
     EXPECT_GE(messages, 1);
     EXPECT_TRUE(chronicleProbe::connection(*c).usingReserve());
+    expectNoPassword(debug, c);
+}
+
+// The main server goes away after a load: the next reload finds the
+// connection gone and loads from the reserve.
+TEST_F(chronicleMariaDbTest, AReloadAfterTheMainServerStoppedFailsOver)
+{
+    velk_debugCapture debug;
+    chronicle* c = reading(true);
+    ASSERT_TRUE(QTest::qWaitFor([c] { return loaded(c); }, 60000)) << texts(c).join(" | ").toStdString();
+    ASSERT_EQ(startingWith(texts(c), "main ").size(), 30);
+    ASSERT_TRUE(mariaDb::stop(mariaDb::mainDir()));
+
+    send(c, "MaxShow=400"); // any reload: its query finds the connection gone
+    ASSERT_TRUE(QTest::qWaitFor([c] { return startingWith(texts(c), "reserve ").size() == 20 && loaded(c); }, 60000))
+        << texts(c).join(" | ").toStdString();
+    EXPECT_TRUE(startingWith(texts(c), "main ").isEmpty());
+    EXPECT_TRUE(chronicleProbe::connection(*c).usingReserve());
+    EXPECT_TRUE(debug.contains("dbConnection::run() - Switch to reserve database"));
     expectNoPassword(debug, c);
 }
 

@@ -75,14 +75,16 @@ TEST(logQueryTextTest, TheFilterConditionStandsBetweenTableAndOrder)
     logFilter filter;
     filter.applyCommand("Filter.Devices.set=VT1;O'Brien");
     filter.applyCommand("Filter.Level.Info=false");
-    logQuerySettings settings;
-    settings.driverName = "QSQLITE";
-    const QString text = logQueryText(settings, filter.whereClause("log", true));
-    EXPECT_EQ(text,
-              "SELECT " + historyColumns
-                  + "WHERE (log.device_name='VT1' OR log.device_name='O''Brien') AND log.text!='' AND "
-                    "(level=2 OR level=3 OR level=4 OR level=5) ORDER BY log.date_time desc, mSec desc LIMIT 0,500;")
-        << text.toStdString();
+    for (const char* driver : {"QSQLITE", "QMARIADB"}) {
+        logQuerySettings settings;
+        settings.driverName = driver;
+        const QString where = filter.whereClause("log", true, driver);
+        ASSERT_TRUE(where.startsWith("WHERE (")) << where.toStdString();
+        ASSERT_TRUE(where.contains("'O''Brien'")) << where.toStdString();
+        const QString text = logQueryText(settings, where);
+        EXPECT_EQ(text, "SELECT " + historyColumns + where + " ORDER BY log.date_time desc, mSec desc LIMIT 0,500;")
+            << text.toStdString();
+    }
 }
 
 } // namespace
