@@ -13,8 +13,10 @@ const char* const schema[] = {
     "process_id TEXT NOT NULL, text TEXT NOT NULL, usergroup TEXT NOT NULL)",
     // The default load: the newest entries first.
     "CREATE INDEX IF NOT EXISTS historical_log_time ON historical_log (date_time, mSec)",
-    // A load filtered by device: that device's newest entries first.
-    "CREATE INDEX IF NOT EXISTS historical_log_device_time ON historical_log (device_name, date_time, mSec)",
+    // A load of one level ("Major Alarm" only): that level's newest entries
+    // first. (Devices, groups and texts compare without regard to case and
+    // trailing spaces, through functions that no index on a column serves.)
+    "CREATE INDEX IF NOT EXISTS historical_log_level_time ON historical_log (level, date_time, mSec)",
     "CREATE TABLE IF NOT EXISTS process_data (process_id TEXT PRIMARY KEY, date_time TEXT NOT NULL, "
     "mSec INTEGER NOT NULL, current_level INTEGER NOT NULL, current_state INTEGER NOT NULL, "
     "device_name TEXT NOT NULL, current_text TEXT NOT NULL, usergroup TEXT NOT NULL)",

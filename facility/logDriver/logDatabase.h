@@ -1,7 +1,7 @@
 #pragma once
 // The log database a log driver writes: the history of every entry and the
 // current state of each process, in an SQLite file, with the indexes that
-// the log control's queries use (newest first; newest first of one device).
+// the log control's queries use (newest first; newest first of one level).
 //
 // One object per thread: the connection belongs to the thread that opened it.
 
