@@ -1,6 +1,7 @@
 // The log control's costs, each held against what it wraps, in one run:
 // - a load of 2000 rows from a 1,000,000-row SQLite log by the query thread,
-//   against the same SQL stepped through the SQLite library itself;
+//   against the same SQL stepped through the SQLite library itself (and the
+//   thread's reading alone, to tell it from the thread's start);
 // - the same for a load filtered by device and level;
 // - the GUI thread's cost of one live report on a full list of 2000 entries,
 //   against putting one plain item into a plain list of 2000;
@@ -18,6 +19,8 @@
 #include "logLbi.h"
 #include "logQueryText.h"
 #include "ratioReporter.h"
+#include "sqliteRows.h"
+#include <QSqlDriver>
 
 #include <QApplication>
 #include <QDir>
@@ -169,6 +172,21 @@ void directSqlite(benchmark::State& state, const QStringList& filterCommands)
 }
 
 void load2000QueryThread(benchmark::State& state) { throughQueryThread(state, {}); }
+
+// The query thread's reading alone, on this thread (no thread start).
+void load2000Reading(benchmark::State& state)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reading"));
+    database.setDatabaseName(millionRowLog());
+    database.open();
+    sqlite3* handle = sqliteHandle(database.driver()->handle());
+    std::vector<QVariant> rows(16000);
+    const std::atomic<bool> abort{false};
+    const QString text = queryText({});
+    for (auto _ : state)
+        readSqliteRows(handle, text, 8, 2000, 6, false, abort, rows.data());
+}
+BENCHMARK(load2000Reading)->Unit(benchmark::kMillisecond)->UseRealTime();
 void load2000Sqlite(benchmark::State& state) { directSqlite(state, {}); }
 void filteredQueryThread(benchmark::State& state) { throughQueryThread(state, deviceAndLevel); }
 void filteredSqlite(benchmark::State& state) { directSqlite(state, deviceAndLevel); }
@@ -299,6 +317,7 @@ int main(int argc, char** argv)
     };
     print("maxShow=2000 load by the query thread vs the same SQL through SQLite (goal 1.3)", "load2000QueryThread",
           "load2000Sqlite");
+    print("the same reading alone, without its thread, vs SQLite", "load2000Reading", "load2000Sqlite");
     print("load filtered by device and level, query thread vs SQLite", "filteredQueryThread", "filteredSqlite");
     print("filtered load vs unfiltered load, both by the query thread", "filteredQueryThread", "load2000QueryThread");
     print("one live report on the GUI thread vs one plain item in a plain list", "liveReport", "plainItem");
