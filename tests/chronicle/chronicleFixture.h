@@ -80,6 +80,13 @@ inline QStringList columnTitles(const QTreeWidget* view)
     return titles;
 }
 
+// A load has ended with entries and no status entry left.
+inline bool loaded(const chronicle* c)
+{
+    return chronicleProbe::queryThread(*c) && !chronicleProbe::queryThread(*c)->isRunning()
+        && chronicleProbe::statusItems(*c).isEmpty() && c->topLevelItemCount() > 0;
+}
+
 // A report in the log driver's layout.
 inline std::string logReport(const QString& dateTime, int msec, const QString& process, const QString& device,
                              const QString& group, int level, int state, const QString& text)

@@ -96,12 +96,6 @@ protected:
         return c;
     }
 
-    static bool loaded(const chronicle* c)
-    {
-        return chronicleProbe::queryThread(*c) && !chronicleProbe::queryThread(*c)->isRunning()
-            && chronicleProbe::statusItems(*c).isEmpty() && c->topLevelItemCount() > 0;
-    }
-
     static bool waitLoaded(const chronicle* c) { return QTest::qWaitFor([c] { return loaded(c); }, 30000); }
 
     static bool hasText(const chronicle* c, const QString& text) { return texts(c).contains(text); }

@@ -90,12 +90,6 @@ protected:
         return c;
     }
 
-    static bool loaded(const chronicle* c)
-    {
-        return chronicleProbe::queryThread(*c) && !chronicleProbe::queryThread(*c)->isRunning()
-            && chronicleProbe::statusItems(*c).isEmpty() && c->topLevelItemCount() > 0;
-    }
-
     static QStringList startingWith(const QStringList& all, const QString& prefix)
     {
         QStringList found;
