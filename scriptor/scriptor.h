@@ -76,6 +76,10 @@ public:
     quintptr handle() const { return reinterpret_cast<quintptr>(this); }
 
 public slots:
+    // The designer edit: the editor dialog, and on OK its values sent back
+    // through setCaption; *changed becomes true and *suppressInsertEventFilter
+    // false then. Cancel changes nothing and writes neither flag.
+    void edit(bool* changed, bool* suppressInsertEventFilter);
     void timeout();
 
 protected:
