@@ -92,7 +92,8 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
     panel->resize(scaled(description.size.width(), scaleX), scaled(description.size.height(), scaleY));
 
     QList<const velk_panelControl*> placed;
-    for (const velk_panelControl& control : description.controls) {
+    for (int index = 0; index < description.controls.size(); ++index) {
+        const velk_panelControl& control = description.controls[index];
         const QRect& g = control.geometry;
         QWidget* widget = placeControl(control.type, panel, control.name,
                                        QRect(scaled(g.x(), scaleX), scaled(g.y(), scaleY), scaled(g.width(), scaleX),
@@ -105,6 +106,7 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
                                            QString::number(control.line));
             continue;
         }
+        velk_markPanelIndex(widget, index);
         if (scaleFontWithCanvas && !qFuzzyCompare(scaleY, 1.0))
             widget->setFont(velk_scaledFont(widget->font(), scaleY));
         m_created.append(widget);

@@ -18,3 +18,17 @@ inline qint64 velk_controlSerial(const QObject* object)
 {
     return object->isWidgetType() ? object->property("velk_control").toLongLong() : 0;
 }
+
+// Which <control> element of its panel file made a control, counting from 0,
+// so that a designer can write the control's settings back to its element.
+inline void velk_markPanelIndex(QObject* control, int index)
+{
+    control->setProperty("velk_panelIndex", index);
+}
+
+// -1 for an object that no panel file made.
+inline int velk_panelIndex(const QObject* object)
+{
+    const QVariant index = object->property("velk_panelIndex");
+    return index.isValid() ? index.toInt() : -1;
+}
