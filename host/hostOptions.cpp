@@ -43,6 +43,8 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
             optionsEnded = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             options->help = true;
+        } else if (argument == QLatin1String("--design")) {
+            options->design = true;
         } else if (isOption(argument, quitAfter)) {
             QString value;
             if (!takeValue(arguments, &i, quitAfter, &value, error))
@@ -77,5 +79,5 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
 
 QString velk_hostUsage()
 {
-    return QStringLiteral("usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] PANEL");
+    return QStringLiteral("usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] PANEL");
 }

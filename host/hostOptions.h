@@ -9,6 +9,7 @@ struct velk_hostOptions
     int quitAfter = -1;  // milliseconds; negative: run until the window closes
     QString screenshot;  // PNG written just before the host quits; empty: none
     QString panel;       // a panel file or folder, as PanelCore::create takes it
+    bool design = false; // controls offer their edit dialogs, the window saves the panel file
     bool help = false;
 };
 

@@ -4,6 +4,8 @@
 #include "hostDrivers.h"
 #include "hostNotifyLog.h"
 #include "hostOptions.h"
+#include "panelDesigner.h"
+#include "panelFile.h"
 #include "velk_plugin_loader.h"
 #include "velk_system.h"
 
@@ -116,6 +118,9 @@ int main(int argc, char** argv)
         notifyLog.listen(control);
     if (panel->windowTitle().isEmpty())
         panel->setWindowTitle(panel->objectName());
+    std::unique_ptr<panelDesigner> designer;
+    if (options.design)
+        designer = std::make_unique<panelDesigner>(panel.get(), velk_panelFilePath(options.panel), core.widgetList());
 
     bool screenshotFailed = false;
     if (!options.screenshot.isEmpty()) {
@@ -131,6 +136,7 @@ int main(int argc, char** argv)
 
     panel->show();
     const int result = app.exec();
+    designer.reset();
     panel.reset();
     return screenshotFailed ? 1 : result;
 }

@@ -12,11 +12,15 @@ TEST(hostOptions, readsOptionsInEitherFormAndThePanel)
         int quitAfter;
         const char* screenshot;
         const char* panel;
+        bool design;
     } cases[] = {
-        {{"demo"}, -1, "", "demo"},
-        {{"--quit-after", "500", "--screenshot", "/tmp/a.png", "demo"}, 500, "/tmp/a.png", "demo"},
-        {{"panels/x.velk_ui", "--quit-after=0", "--screenshot=shot.png"}, 0, "shot.png", "panels/x.velk_ui"},
-        {{"--", "-odd"}, -1, "", "-odd"},
+        {{"demo"}, -1, "", "demo", false},
+        {{"--quit-after", "500", "--screenshot", "/tmp/a.png", "demo"}, 500, "/tmp/a.png", "demo", false},
+        {{"panels/x.velk_ui", "--quit-after=0", "--screenshot=shot.png"}, 0, "shot.png", "panels/x.velk_ui", false},
+        {{"--", "-odd"}, -1, "", "-odd", false},
+        {{"--design", "demo"}, -1, "", "demo", true},
+        {{"demo", "--quit-after", "5", "--design"}, 5, "", "demo", true},
+        {{"--", "--design"}, -1, "", "--design", false},
     };
     for (const auto& c : cases) {
         velk_hostOptions options;
@@ -25,6 +29,7 @@ TEST(hostOptions, readsOptionsInEitherFormAndThePanel)
         EXPECT_EQ(options.quitAfter, c.quitAfter);
         EXPECT_EQ(options.screenshot, c.screenshot);
         EXPECT_EQ(options.panel, c.panel);
+        EXPECT_EQ(options.design, c.design);
         EXPECT_FALSE(options.help);
     }
 }
@@ -44,7 +49,8 @@ TEST(hostOptions, saysWhatIsWrong)
         {{"demo", "--screenshot"}, "--screenshot needs a value"},
         {{"--quit-after", "soon", "demo"}, "--quit-after takes milliseconds, not \"soon\""},
         {{"--quit-after", "-5", "demo"}, "--quit-after takes milliseconds, not \"-5\""},
-        {{"--design", "demo"}, "unknown option --design"},
+        {{"--design=yes", "demo"}, "unknown option --design=yes"},
+        {{"--design"}, "no panel given"},
         {{"--quit-afterwards", "demo"}, "unknown option --quit-afterwards"},
     };
     for (const auto& c : cases) {
@@ -61,7 +67,7 @@ TEST(hostOptions, helpNeedsNoPanel)
     QString error;
     ASSERT_TRUE(velk_parseHostArguments({"--help"}, &options, &error));
     EXPECT_TRUE(options.help);
-    EXPECT_EQ(velk_hostUsage(), "usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] PANEL");
+    EXPECT_EQ(velk_hostUsage(), "usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] PANEL");
 }
 
 } // namespace

@@ -64,6 +64,15 @@ TEST(panelHost, showsTheDemoPanelAndSavesItsPicture)
     EXPECT_GT(colours(image), 8) << "the picture shows no controls";
 }
 
+TEST(panelHost, opensThePanelForDesign)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("design.png");
+    const hostRun run = runHost({"--design", "--quit-after", "300", "--screenshot", shot, "demo"}, offscreen());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(640, 480));
+}
+
 TEST(panelHost, usesTheDemoFacilityWithoutAnInstallation)
 {
     QTemporaryDir dir;

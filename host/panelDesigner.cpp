@@ -1,0 +1,180 @@
+#include "panelDesigner.h"
+
+#include "panelControlMark.h"
+#include "panelFileWriter.h"
+#include "velk_captionTarget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+const char* const editSlot = "edit(bool*,bool*)";
+}
+
+panelDesigner::panelDesigner(QWidget* panel, const QString& file, const QWidgetList& built, QObject* parent)
+    : QObject(parent)
+    , panel(panel)
+    , file(file)
+    , saveNow(new QAction(tr("Save"), this))
+{
+    for (QWidget* control : built) {
+        const int index = velk_panelIndex(control);
+        if (control && index >= 0)
+            controls.append({control, index, control->objectName()});
+    }
+    saveNow->setShortcut(QKeySequence::Save);
+    saveNow->setShortcutContext(Qt::WindowShortcut);
+    connect(saveNow, &QAction::triggered, this, &panelDesigner::saveWithMessage);
+    if (panel) {
+        panel->addAction(saveNow);
+        if (!panel->windowTitle().contains(QLatin1String("[*]")))
+            panel->setWindowTitle(panel->windowTitle() + QLatin1String("[*]"));
+        panel->installEventFilter(this);
+    }
+    qApp->installEventFilter(this);
+}
+
+panelDesigner::~panelDesigner()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool panelDesigner::canEdit(const QObject* control)
+{
+    return control && control->metaObject()->indexOfSlot(editSlot) >= 0;
+}
+
+QWidget* panelDesigner::controlOf(QWidget* widget) const
+{
+    for (QWidget* w = widget; w && w != panel; w = w->parentWidget()) {
+        for (const placedControl& control : controls) {
+            if (control.widget == w)
+                return w;
+        }
+        // A control's own windows (a script's panels, its dialogs) are not the panel.
+        if (w->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+QMenu* panelDesigner::contextMenu(QWidget* widget, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    if (QWidget* control = controlOf(widget)) {
+        QAction* editControl = menu->addAction(tr("Edit..."));
+        editControl->setEnabled(canEdit(control));
+        QPointer<QWidget> target(control);
+        connect(editControl, &QAction::triggered, this, [this, target] {
+            if (target)
+                edit(target);
+        });
+        menu->addSeparator();
+    }
+    menu->addAction(saveNow);
+    return menu;
+}
+
+bool panelDesigner::edit(QWidget* control)
+{
+    if (!canEdit(control))
+        return false;
+    bool changed = false;
+    bool suppressInsertEventFilter = false;
+    const QPointer<QWidget> guard(control);
+    QMetaObject::invokeMethod(control, "edit", Qt::DirectConnection, Q_ARG(bool*, &changed),
+                              Q_ARG(bool*, &suppressInsertEventFilter));
+    if (changed)
+        setModified(true);
+    return changed && guard;
+}
+
+bool panelDesigner::save(QString* error)
+{
+    QMap<int, velk_panelControlUpdate> updates;
+    for (const placedControl& control : std::as_const(controls)) {
+        // A control that has gone keeps its element as the file has it.
+        if (!control.widget)
+            continue;
+        velk_panelControlUpdate update;
+        const QString query = QStringLiteral("return=all");
+        QString reply = query;
+        if (velk_sendCaption(control.widget, reply) && reply != query) {
+            update.replaceCommands = true;
+            update.commands = reply.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+        if (control.widget->objectName() != control.writtenName)
+            update.name = control.widget->objectName();
+        if (update.replaceCommands || !update.name.isNull())
+            updates.insert(control.index, update);
+    }
+    if (!velk_updatePanelFile(file, updates, error))
+        return false;
+    for (placedControl& control : controls) {
+        if (control.widget)
+            control.writtenName = control.widget->objectName();
+    }
+    setModified(false);
+    return true;
+}
+
+bool panelDesigner::saveWithMessage()
+{
+    QString error;
+    if (save(&error))
+        return true;
+    qDebug().noquote() << QStringLiteral("velk-panel-host: cannot save the panel %1: %2").arg(file, error);
+    QMessageBox::critical(panel, tr("Save"), tr("The panel could not be saved to %1:\n%2").arg(file, error));
+    return false;
+}
+
+void panelDesigner::setModified(bool value)
+{
+    modified = value;
+    if (panel)
+        panel->setWindowModified(value);
+}
+
+// True when the window may close: nothing unsaved, or the designer chose.
+bool panelDesigner::closeRequested()
+{
+    if (!modified)
+        return true;
+    const auto choice = QMessageBox::question(panel, tr("Save"), tr("The panel has changes that are not saved. Save them?"),
+                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                              QMessageBox::Save);
+    if (choice == QMessageBox::Discard) {
+        // Thrown away: a second close request of the same closing asks nothing.
+        setModified(false);
+        return true;
+    }
+    if (choice == QMessageBox::Save)
+        return saveWithMessage();
+    return false;
+}
+
+bool panelDesigner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == panel) {
+        if (!closeRequested()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() != QEvent::ContextMenu || !watched->isWidgetType() || !panel)
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != panel && !controlOf(widget))
+        return false;
+    const QPoint where = static_cast<QContextMenuEvent*>(event)->globalPos();
+    QMenu* menu = contextMenu(widget, panel);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(where);
+    return true;
+}
