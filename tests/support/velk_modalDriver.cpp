@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,27 +35,36 @@ void velk_whenShown(const std::function<bool(QWidget*)>& matches, const std::fun
                     int timeoutMs)
 {
     auto* poll = new QTimer(qApp);
-    auto* clock = new QElapsedTimer;
-    clock->start();
+    poll->setObjectName(QStringLiteral("velk_whenShown"));
+    QElapsedTimer clock;
+    clock.start();
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget* widget = shownNow();
         if (widget && widget->isVisible() && matches(widget)) {
             poll->stop();
             poll->deleteLater();
-            delete clock;
             action(widget);
             return;
         }
-        if (clock->elapsed() > timeoutMs) {
+        if (clock.elapsed() > timeoutMs) {
             poll->stop();
             poll->deleteLater();
-            delete clock;
             ADD_FAILURE() << "the expected dialog did not appear within " << timeoutMs << " ms";
             closeWhatIsOpen();
         }
     });
     poll->start();
+}
+
+void velk_dropUnusedHandlers()
+{
+    for (QTimer* poll : qApp->findChildren<QTimer*>(QStringLiteral("velk_whenShown"), Qt::FindDirectChildrenOnly)) {
+        if (poll->isActive())
+            std::fprintf(stderr, "velk_whenShown: a handler for a dialog that never appeared is dropped\n");
+        poll->stop();
+        poll->deleteLater();
+    }
 }
 
 void velk_whenShown(const char* className, const std::function<void(QWidget*)>& action, int timeoutMs)

@@ -19,5 +19,9 @@ void velk_whenShown(const std::function<bool(QWidget*)>& matches, const std::fun
 // The same for the first modal widget or popup whose class is or derives from `className`.
 void velk_whenShown(const char* className, const std::function<void(QWidget*)>& action, int timeoutMs = 10000);
 
+// Stops the handlers that are still waiting, so that none acts on the
+// next test's dialogs; run after every test.
+void velk_dropUnusedHandlers();
+
 // Saves a picture of `widget` as <build folder>/screenshots/<name>.png.
 void velk_keepScreenshot(QWidget* widget, const QString& name);
