@@ -6,6 +6,11 @@
 // its default topic is "<name>/index.html", and the topic of a reference
 // "<name>.chm::/docs/page.html" is "<name>/docs/page.html". A reference to an
 // .html or .htm file is that page itself. Backslashes count as slashes.
+//
+// The pages shipped: velk_designerHelpFolder() + "/scriptor.chm" (the script
+// control) and + "/chronicle.chm::/docs/<page>.html" with the pages
+// "chronicle", "velk_data_table" and "velk_data_form" (the log, table and
+// form controls); "/chronicle.chm" alone is the log library's overview.
 
 #include <QString>
 
