@@ -5,6 +5,7 @@
 
 #include "decodeCaptionString.h"
 #include "velk_script_loader_editBaseImpl.h"
+#include "velk_text.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -49,9 +50,7 @@ void scriptor::edit(bool* changed, bool* suppressInsertEventFilter)
     if (answer.isString()) {
         trace("scriptor::edit ParentCallback 3");
         // Read as the control reads every answer of its script (scriptAnswer).
-        const std::string text = answer.toString();
-        const QStringList lines = QString::fromLatin1(text.data(), qsizetype(text.size()))
-                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = velk_fromBytes(answer.toString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         trace("scriptor::edit ParentCallback 4");
         trace("scriptor::edit ParentCallback 5");
         for (const QString& line : lines) {

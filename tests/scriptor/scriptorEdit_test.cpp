@@ -197,6 +197,26 @@ TEST_F(scriptorEditTest, anAnswerThatIsNoStringGivesNoParameters)
     EXPECT_TRUE(debug.contains("scriptor::edit ParentCallback 7"));
 }
 
+TEST_F(scriptorEditTest, parametersCrossAsUtf8)
+{
+    recordingScriptor* c = control(R"(
+label = label or "Caf\195\169"
+function ParentCallback(cmd)
+    if cmd.command == "return" and cmd.value == "all" then return "label=" .. label .. "\n" end
+    if cmd.command == "label" then label = cmd.value end
+end
+function Main() end
+)");
+    velk_whenShown("velk_script_loader_editBaseImpl", [](QWidget* editor) {
+        auto* table = field<QTableWidget>(editor, "table1");
+        EXPECT_EQ(cell(table, 0, 1), QString::fromUtf8("Caf\xc3\xa9"));
+        table->item(0, 1)->setText(QString::fromUtf8("Gr\xc3\xbcn"));
+        field<QPushButton>(editor, "buttonOk")->click();
+    });
+    c->edit(nullptr, nullptr);
+    EXPECT_EQ(send(c, "return=all"), QString::fromUtf8("scriptname=s\ninstance=RTR_A\ngroup=g\nlabel=Gr\xc3\xbcn\n"));
+}
+
 TEST_F(scriptorEditTest, aControlThatGoesWhileItsEditorIsOpenTakesTheEditorWithIt)
 {
     recordingScriptor* c = control(settingsScript);
