@@ -1,5 +1,6 @@
 // Runs the host itself, offscreen, on the demo facility.
 
+#include <QDomDocument>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -43,6 +44,17 @@ QProcessEnvironment offscreen()
     return environment;
 }
 
+// The size the demo panel file gives its panel.
+QSize demoPanelSize()
+{
+    QFile file(qEnvironmentVariable("VELK_SOURCE_DIR") + "/demo/facility/panels/demo/demo.velk_ui");
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QSize();
+    const QDomElement panel = document.documentElement();
+    return QSize(panel.attribute("width").toInt(), panel.attribute("height").toInt());
+}
+
 int colours(const QImage& image)
 {
     QSet<QRgb> seen;
@@ -60,7 +72,7 @@ TEST(panelHost, showsTheDemoPanelAndSavesItsPicture)
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     QImage image(shot);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(1280, 480));
+    EXPECT_EQ(image.size(), demoPanelSize());
     EXPECT_GT(colours(image), 8) << "the picture shows no controls";
 }
 
@@ -70,7 +82,7 @@ TEST(panelHost, opensThePanelForDesign)
     const QString shot = dir.filePath("design.png");
     const hostRun run = runHost({"--design", "--quit-after", "300", "--screenshot", shot, "demo"}, offscreen());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(QImage(shot).size(), QSize(640, 480));
+    EXPECT_EQ(QImage(shot).size(), demoPanelSize());
 }
 
 TEST(panelHost, usesTheDemoFacilityWithoutAnInstallation)
@@ -82,7 +94,7 @@ TEST(panelHost, usesTheDemoFacilityWithoutAnInstallation)
     environment.remove("CC_SYSTEM");
     const hostRun run = runHost({"--quit-after=100", "--screenshot=" + shot, "demo"}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(QImage(shot).size(), QSize(1280, 480));
+    EXPECT_EQ(QImage(shot).size(), demoPanelSize());
 }
 
 TEST(panelHost, takesARelativePanelFromWhereItStartsAndWritesTheShotThere)
