@@ -18,13 +18,15 @@ public:
     // ".velk_ui" may be left out. Relative paths are taken below
     // %CC_ROOT%/%CC_SYSTEM%/panels. Null when the panel cannot be built (one
     // debug line says why).
-    // The panel belongs to `parent`; with `ownWindow` and a parent it is a
-    // window of its own. `name` names the panel (else the file's base name);
+    // The panel belongs to `parent`. With `inParent` it is a child widget of
+    // `parent` at its top-left corner, the way a script control shows its
+    // panels on its own area; without, a window of its own. Without a parent
+    // it is always a window. `name` names the panel (else the file's base name);
     // `object` and `unused` are not used. Sizes and positions are multiplied by scaleX and
     // scaleY; scaleFontWithCanvas scales fonts by scaleY too; scaleWithCanvas
     // keeps the controls in proportion when the panel is resized later.
     QWidget* create(const QString& path, QObject* object, QWidget* parent, const char* name,
-                    bool ownWindow, bool unused, double scaleX, double scaleY,
+                    bool inParent, bool unused, double scaleX, double scaleY,
                     bool scaleWithCanvas, bool scaleFontWithCanvas);
 
     // One control of a basic type or a plug-in key; null for an unknown type.

@@ -25,7 +25,8 @@ public:
                                  Qt::WindowFlags flags = {});
     ~velk_client_runtime() override;
 
-    // A caption without "=" sets the window title; other commands are ignored here.
+    // A caption without "=" sets the window title; "instance=" goes on to
+    // every control of the panel, in order; other commands are ignored here.
     void setCaption(QString& command) override;
 
     // The controls on this panel, in creation order.

@@ -67,7 +67,7 @@ PanelCore::PanelCore() = default;
 
 PanelCore::~PanelCore() = default;
 
-QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent, const char* name, bool ownWindow,
+QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent, const char* name, bool inParent,
                            bool unused, double scaleX, double scaleY, bool scaleWithCanvas,
                            bool scaleFontWithCanvas)
 {
@@ -86,7 +86,7 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
         return nullptr;
     }
 
-    auto* panel = new velk_client_runtime(parent, name, parent && ownWindow ? Qt::Window : Qt::WindowFlags());
+    auto* panel = new velk_client_runtime(parent, name, parent && !inParent ? Qt::Window : Qt::WindowFlags());
     if (!name)
         panel->setObjectName(QFileInfo(file).completeBaseName());
     panel->resize(scaled(description.size.width(), scaleX), scaled(description.size.height(), scaleY));

@@ -4,6 +4,7 @@
 #include "velk_text.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <QStyleOption>
 
@@ -18,8 +19,20 @@ velk_client_runtime::~velk_client_runtime() = default;
 
 void velk_client_runtime::setCaption(QString& command)
 {
-    if (!command.contains(QLatin1Char('=')))
+    if (!command.contains(QLatin1Char('='))) {
         setWindowTitle(command);
+        return;
+    }
+    if (!command.startsWith(QLatin1String("instance=")))
+        return;
+    // The instance a panel is targeted at is what its controls work on.
+    const QWidgetList controls = widgetList();
+    const QList<QPointer<QWidget>> guarded(controls.begin(), controls.end());
+    for (const QPointer<QWidget>& control : guarded) {
+        QString forwarded = command;
+        if (control)
+            velk_sendCaption(control, forwarded);
+    }
 }
 
 QWidgetList velk_client_runtime::widgetList() const

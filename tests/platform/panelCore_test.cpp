@@ -3,6 +3,7 @@
 #include "velk_captionTarget.h"
 #include "velk_client_runtime.h"
 #include "velk_debugCapture.h"
+#include "panelControlMark.h"
 #include "velk_textCases.h"
 
 #include <QCoreApplication>
@@ -146,10 +147,16 @@ TEST_F(panelCoreTest, takesAFolderARelativeNameAndAScriptParent)
         QWidget* panel = core.create(path, nullptr, &owner, nullptr, true, true, 1.0, 1.0, false, false);
         ASSERT_TRUE(panel) << path.toStdString();
         EXPECT_EQ(panel->parent(), &owner);
-        EXPECT_TRUE(panel->isWindow()) << "a script's panel is a window of its own";
+        EXPECT_FALSE(panel->isWindow()) << "a script's panel lies on the script control";
+        EXPECT_EQ(panel->pos(), QPoint(0, 0));
         EXPECT_EQ(core.widgetList().size(), 3);
         delete panel;
     }
+    PanelCore core;
+    std::unique_ptr<QWidget> window(core.create("router", nullptr, &owner, nullptr, false, true, 1.0, 1.0, false, false));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isWindow()) << "outside its parent a panel is a window of its own";
+    EXPECT_EQ(window->parent(), &owner);
 }
 
 TEST_F(panelCoreTest, scalesPanelAndControlGeometry)
@@ -272,4 +279,39 @@ TEST(velk_client_runtime, aCaptionWithoutEqualsSetsTheTitle)
     EXPECT_TRUE(panel.widgetList().isEmpty());
 }
 
+// Writes down every command it is sent.
+class commandRecorder : public QWidget, public velk_captionTarget
+{
+    Q_OBJECT
+    Q_INTERFACES(velk_captionTarget)
+
+public:
+    commandRecorder(QWidget* parent, QStringList* seen) : QWidget(parent), m_seen(seen) { velk_markControl(this); }
+    void setCaption(QString& command) override { m_seen->append(objectName() + ": " + command); }
+
+private:
+    QStringList* m_seen;
+};
+
+TEST(velk_client_runtime, passesItsInstanceOnToEveryControl)
+{
+    velk_client_runtime panel(nullptr, "adjust", {});
+    QStringList seen;
+    auto* first = new commandRecorder(&panel, &seen);
+    first->setObjectName("first");
+    auto* second = new commandRecorder(&panel, &seen);
+    second->setObjectName("second");
+    QWidget stranger(&panel);
+
+    for (const char* text : {"instance=RTR_MAIN", "instance=", "instanceX=1", "text=x", "instance"}) {
+        QString command = text;
+        panel.setCaption(command);
+        EXPECT_EQ(command, text);
+    }
+    EXPECT_EQ(seen, (QStringList{"first: instance=RTR_MAIN", "second: instance=RTR_MAIN", "first: instance=",
+                                 "second: instance="}));
+}
+
 } // namespace
+
+#include "panelCore_test.moc"
