@@ -12,11 +12,15 @@ void scriptor::doreg(int device, int first, int last, luaRef flag)
         return;
     }
     const bool option = flag.isBoolean() && flag.toBoolean();
+    d->revertives.unmute(device);
     d->shim->reg(this, device, first, last, option ? 1 : 0);
 }
 
+// Once this returns, nothing of the device reaches the script: not what is
+// queued, and not what the comms client is delivering right now.
 void scriptor::unreg(int device)
 {
+    d->revertives.mute(device);
     d->shim->unreg(this, device, 0);
 }
 
@@ -129,22 +133,21 @@ void scriptor::handOver(CB_REVERTIVE&& change)
 }
 
 // One batch per pass of the event loop, so that a script that answers every
-// change with a new command cannot starve the rest of the panel. A drain is
-// never nested: changes stay in arrival order even if a callback runs an event loop.
+// change with a new command cannot starve the rest of the panel. Changes are
+// taken one at a time, so that one the script unregisters meanwhile is not
+// delivered. A drain is never nested: changes stay in arrival order even if a
+// callback runs an event loop.
 void scriptor::drainRevertives()
 {
     if (d->draining)
         return;
     d->draining = true;
-    std::deque<CB_REVERTIVE> batch;
-    d->revertives.takeAll(&batch);
-    for (const CB_REVERTIVE& change : batch) {
-        if (d->revertives.isClosed())
-            break;
+    std::size_t batch = d->revertives.size();
+    CB_REVERTIVE change;
+    while (batch-- > 0 && d->revertives.takeFirst(&change))
         CallRevertiveCallback(change, change.type == KindDatabase);
-    }
     d->draining = false;
-    if (!d->revertives.isEmpty())
+    if (d->revertives.endBatch())
         QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
 }
 

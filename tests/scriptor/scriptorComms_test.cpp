@@ -90,6 +90,54 @@ TEST_F(scriptorCommsTest, RefusalsAndUnregistering)
     }
 }
 
+// After unregister returns, nothing of that device reaches the script: not
+// what was queued for the control's thread, not what the comms client was
+// delivering meanwhile. With device 0 nothing at all.
+TEST_F(scriptorCommsTest, UnregisteringDropsWhatIsStillOnItsWay)
+{
+    scriptor* c = running(deviceRecorder);
+    eval(c, QStringLiteral("velk:routerRegister(10, 1, 16)"));
+    eval(c, QStringLiteral("velk:infoRegister(20, 1, 8)"));
+    velk_shim_simulation::injectRouter(10, 1, 2);
+    velk_shim_simulation::injectInfo(20, 1, "kept");
+    velk_shim_simulation::injectRouter(10, 2, 3);
+    velk_shim_simulation::flush(); // queued for the control, not yet delivered
+    eval(c, QStringLiteral("velk:routerUnregister(10)"));
+    c->cccRtrRevertive(10, 3, 4); // a delivery that was under way
+    EXPECT_EQ(take(c), QStringLiteral("R:INFODRIVER 20 1 0 [kept] 0"));
+    velk_shim_simulation::injectRouter(10, 4, 5);
+    EXPECT_EQ(take(c), QString());
+
+    // Registered again, the device is heard again.
+    eval(c, QStringLiteral("velk:routerRegister(10, 1, 16)"));
+    velk_shim_simulation::injectRouter(10, 5, 6);
+    EXPECT_EQ(take(c), QStringLiteral("R:ROUTER 10 5 6 [VT 2] 0"));
+
+    velk_shim_simulation::injectRouter(10, 6, 7);
+    velk_shim_simulation::injectInfo(20, 2, "gone");
+    velk_shim_simulation::flush();
+    eval(c, QStringLiteral("velk:unregister(0)"));
+    EXPECT_EQ(take(c), QString());
+}
+
+// A panel that switches from router 10 to router 11 while changes of 10 are
+// still queued shows none of them as 11's.
+TEST_F(scriptorCommsTest, AScriptThatSwitchesDevicesHearsNothingMoreOfTheOldOne)
+{
+    scriptor* c = running(deviceRecorder
+                          + "function RevertiveCallback(t)\n"
+                            "  got[#got + 1] = t.device .. ':' .. t.index\n"
+                            "  if t.device == 10 then velk:routerUnregister(10) velk:infoRegister(20, 1, 8) end\n"
+                            "end\n");
+    eval(c, QStringLiteral("velk:routerRegister(10, 1, 16)"));
+    for (int destination = 1; destination <= 5; ++destination)
+        velk_shim_simulation::injectRouter(10, destination, 1);
+    EXPECT_EQ(take(c), QStringLiteral("10:1"));
+    velk_shim_simulation::injectRouter(10, 6, 1);
+    velk_shim_simulation::injectInfo(20, 1, "new");
+    EXPECT_EQ(take(c), QStringLiteral("20:1"));
+}
+
 TEST_F(scriptorCommsTest, ConversionsOfArguments)
 {
     scriptor* c = running(deviceRecorder);
