@@ -7,6 +7,7 @@
 #include "velk_text.h"
 
 #include <QDebug>
+#include <cmath>
 
 namespace {
 const char* boolText(bool value)
@@ -19,15 +20,29 @@ bool isTrue(const QString& value)
     return value.toLower() == QLatin1String("true");
 }
 
-// "a;b" with empty pieces dropped; both factors only with exactly two pieces.
-bool twoFactors(const QString& value, bool* firstOk, double* first, bool* secondOk, double* second)
+// The two pieces of "a;b", empty pieces dropped; none unless there are exactly two.
+QStringList twoFactors(const QString& value)
 {
     const QStringList pieces = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (pieces.size() != 2)
-        return false;
-    *first = pieces[0].toDouble(firstOk);
-    *second = pieces[1].toDouble(secondOk);
-    return true;
+    return pieces.size() == 2 ? pieces : QStringList();
+}
+
+// Sets `factor` from `piece` (or multiplies it, for forceScaling) when the
+// piece is a number. Panels built with a factor that is not finite and above
+// 0 get broken geometry, so such a factor is refused with a debug line.
+void applyFactor(const char* key, const QString& piece, bool multiply, double* factor)
+{
+    bool ok = false;
+    const double number = piece.toDouble(&ok);
+    if (!ok)
+        return;
+    const double result = multiply ? *factor * number : number;
+    if (!std::isfinite(number) || number <= 0 || !std::isfinite(result) || result <= 0) {
+        qDebug().noquote() << QStringLiteral("scriptor: %1 factor \"%2\" refused: not a finite number above 0")
+                                  .arg(QLatin1String(key), piece);
+        return;
+    }
+    *factor = result;
 }
 }
 
@@ -97,13 +112,10 @@ void scriptor::handleCommand(QString& command)
     } else if (key == "group") {
         d->group = value;
     } else if (key == "scaling") {
-        bool firstOk = false, secondOk = false;
-        double first = 0, second = 0;
-        if (twoFactors(value, &firstOk, &first, &secondOk, &second)) {
-            if (firstOk)
-                d->scaleX = first;
-            if (secondOk)
-                d->scaleY = second;
+        const QStringList pieces = twoFactors(value);
+        if (!pieces.isEmpty()) {
+            applyFactor("scaling", pieces[0], false, &d->scaleX);
+            applyFactor("scaling", pieces[1], false, &d->scaleY);
         }
     } else if (key == "scaleWithCanvas") {
         d->scaleWithCanvas = isTrue(value);
@@ -113,13 +125,10 @@ void scriptor::handleCommand(QString& command)
         d->scaleWithCanvas = isTrue(value);
         ForcePanelReload();
     } else if (key == "forceScaling") {
-        bool firstOk = false, secondOk = false;
-        double first = 0, second = 0;
-        if (twoFactors(value, &firstOk, &first, &secondOk, &second)) {
-            if (firstOk)
-                d->scaleX *= first;
-            if (secondOk)
-                d->scaleY *= second;
+        const QStringList pieces = twoFactors(value);
+        if (!pieces.isEmpty()) {
+            applyFactor("forceScaling", pieces[0], true, &d->scaleX);
+            applyFactor("forceScaling", pieces[1], true, &d->scaleY);
         }
         ForcePanelReload();
     } else if (key == "_events" || key == "_commands") {

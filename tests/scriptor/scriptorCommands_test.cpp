@@ -129,6 +129,43 @@ TEST_F(scriptorCommandsTest, Scaling)
     }
 }
 
+// Panels built with a factor that is no finite number above 0 get broken
+// geometry: such a factor is refused, and the other one still counts.
+TEST_F(scriptorCommandsTest, FactorsThatAreNotFiniteAndPositiveAreRefused)
+{
+    const QString refused = QStringLiteral("scriptor: %1 factor \"%2\" refused: not a finite number above 0");
+    const QString reload = QStringLiteral("scriptor::ForcePanelReload");
+    struct Case
+    {
+        const char* before; // a scaling to start from, or null
+        const char* command;
+        double x;
+        double y;
+        QStringList debug;
+    } cases[] = {
+        {nullptr, "scaling=0;2", 1.0, 2.0, {refused.arg("scaling", "0")}},
+        {nullptr, "scaling=1.5;-2", 1.5, 1.0, {refused.arg("scaling", "-2")}},
+        {nullptr, "scaling=nan;inf", 1.0, 1.0, {refused.arg("scaling", "nan"), refused.arg("scaling", "inf")}},
+        {nullptr, "scaling=1e400;2", 1.0, 2.0, {}}, // not a number at all: ignored, as ever
+        {nullptr, "forceScaling=0;3", 1.0, 3.0, {refused.arg("forceScaling", "0"), reload}},
+        {nullptr, "forceScaling=-inf;2", 1.0, 2.0, {refused.arg("forceScaling", "-inf"), reload}},
+        {"scaling=1e300;2", "forceScaling=1e10;2", 1e300, 4.0, {refused.arg("forceScaling", "1e10"), reload}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        scriptor* c = make();
+        if (k.before)
+            send(c, QLatin1String(k.before));
+        velk_debugCapture debug;
+        send(c, QLatin1String(k.command));
+        EXPECT_DOUBLE_EQ(scriptorProbe::scaleX(*c), k.x);
+        EXPECT_DOUBLE_EQ(scriptorProbe::scaleY(*c), k.y);
+        QStringList lines = debug.lines();
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("lua library ")); });
+        EXPECT_EQ(lines, k.debug);
+    }
+}
+
 TEST_F(scriptorCommandsTest, ForceScalingMultipliesAndReloads)
 {
     write(QStringLiteral("s.lua"),
