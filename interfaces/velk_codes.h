@@ -38,3 +38,11 @@ enum revertiveKind {
     KindGpi = 3,
     KindDatabase = 4,
 };
+
+// Devices every facility has at a fixed number.
+enum facilityDevice {
+    // The navigation service: an information write "PA <instance>" (adjust)
+    // or "PX <instance>" (execute) at a workstation's index asks it to open
+    // that instance's panel on the workstation.
+    NavigationDevice = 998,
+};

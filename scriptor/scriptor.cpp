@@ -67,6 +67,10 @@ scriptor::~scriptor()
         d->shim->unreg(this, 0, 0);
 
     defaultvalues();
+    // Panels and popups go now, even if the control goes while one of its
+    // controls notifies: nothing of them may call back into a control that
+    // is half gone.
+    d->notifying = 0;
     deletePanels();
     qDeleteAll(d->timers);
     d->timers.clear();
@@ -80,13 +84,6 @@ void* scriptor::callback(const void*, int)
 int scriptor::workstation()
 {
     return std::atoi(qgetenv("CC_WORKSTATION").constData());
-}
-
-void scriptor::deletePanels()
-{
-    const QHash<QString, QWidget*> doomed = d->panels;
-    d->panels.clear();
-    qDeleteAll(doomed);
 }
 
 void scriptor::cleanup_lib()

@@ -65,6 +65,60 @@ public:
     void luaDebug(const char* format, luaRef values);
     void hostNotify(const std::string& text);
 
+    // Panels and popups (api/scriptorPanels.cpp). Panels are registered under
+    // names the script chooses; a `file` is taken from the script's folder.
+    // Mind the sense: true means failure (for panelRemove: no panel was
+    // left behind, hidden, to be shown again).
+    bool PanelShow(const char* name, const char* file, luaRef target); // always true
+    bool PI(const char* name, const char* file, const char* target);   // always true
+    bool PT(const char* name, const char* target); // true: no panel of that name
+    // `size` is nil or a table with "width" and "height"; true: nothing to show.
+    bool PP(const char* name, const char* file, luaRef size);
+    bool PR(const char* name); // false: a panel was hidden; true: a popup went, or nothing is called so
+    bool PD(const char* name); // true: nothing is called so
+    // Builds (or, with `show`, shows again) the panel `name`; true on failure.
+    bool PS(const QString& name, const QString& file, bool show);
+    // The registry name of the panel that holds `widget`; empty for none.
+    QString findpanel(QWidget* widget);
+
+    // Controls on the panels, text and the control's own geometry
+    // (api/scriptorControls.cpp). A control is a direct child of a registered
+    // panel, named by its object name. The results are false whether or not
+    // the control was found.
+    bool CE(const char* panel, const char* control);
+    bool CD(const char* panel, const char* control);
+    bool CS(const char* panel, const char* control);
+    bool CH(const char* panel, const char* control);
+    bool CM(const char* panel, const char* control, int x, int y);
+    luaRef CP(const char* panel, const char* control); // {x=, y=}, 0 and 0 when not found
+    // Creates a control of `type` and returns its object name; empty when it was not created.
+    std::string CC(const char* panel, const char* name, const char* type, int x, int y, int width, int height,
+                   const char* settings);
+    bool TP(const char* key, const char* value, const char* panel, const char* control);
+    // The value the control answers for `key`; empty when it does not answer.
+    std::string TG(const char* key, const char* panel, const char* control);
+    void SetGeometry(int x, int y, int width, int height);
+    void SetSize(int width, int height);
+    bool ControlState(const char* panel, const char* control, bool enable);
+    QWidget* findWidget(const QString& panel, const QString& control);
+
+    // Settings, users, devices and navigation (api/scriptorSettings.cpp).
+    // Nothing here fails: what is not there reads as empty, 0, false or {}.
+    luaRef getIDList(const char* panel, luaRef prefix); // position -> control name; gaps where the prefix does not match
+    luaRef getDev(const char* instance);
+    luaRef getDevSlot(const char* instance, const char* parameter);
+    void NA(const char* instance); // "PA <instance>" to the navigation device
+    void NX(const char* instance); // "PX <instance>"
+    bool navigateCanAdjust(const char* instance);
+    bool navigateCanExecute(const char* target);
+    std::string getWorkstationSetting(const char* id);
+    luaRef getWorkstationSettings();
+    int getRouterSize(int device, int database);
+    std::string getObjectSetting(const char* object, const char* id);
+    std::string getUser();
+    std::string getUserLevel();
+    int getUserLevelInt();
+
     // Comms client callbacks; they arrive on the client's own thread and are
     // handed to this control's thread before the script sees them.
     void cccInfoRevertive(int device, int index, const char* text) override;
@@ -76,11 +130,18 @@ public:
     quintptr handle() const { return reinterpret_cast<quintptr>(this); }
 
 public slots:
+    // A registered panel is gone: its entry goes too.
+    void destroyed();
     // The designer edit: the editor dialog, and on OK its values sent back
     // through setCaption; *changed becomes true and *suppressInsertEventFilter
     // false then. Cancel changes nothing and writes neither flag.
     void edit(bool* changed, bool* suppressInsertEventFilter);
+    // A control on a registered panel notified: ButtonCallback hears it.
+    void notify_in(QString& text);
     void timeout();
+    // A popup starts to hide: it goes on the next pass of the event loop.
+    void aboutToHidePopup();
+    void destroyedPopup();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -115,7 +176,13 @@ private:
     // Appends the script's folder and the facility's script folders to
     // package.path, again on every load.
     void extendPackagePath();
+    // Every registered panel and popup goes; while a notification is being
+    // delivered, on the next pass of the event loop.
     void deletePanels();
+    // Hands notifications of `widget` to notify_in.
+    void listenTo(QObject* widget);
+    // Takes `name` out of the registry without deleting its panel.
+    QWidget* forget(const QString& name);
 
     // Queues a change for this control's thread.
     void handOver(CB_REVERTIVE&& change);

@@ -11,8 +11,11 @@
 #include "luaStack.h"
 #include "revertiveQueue.h"
 
+#include "velk_popup.h"
+
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 class QTimer;
@@ -65,7 +68,15 @@ public:
     double scaleX = 1.0;
     double scaleY = 1.0;
 
-    QHash<QString, QWidget*> panels; // owned: deleted on reload and with the control
+    // Panels by name. A plain panel is the registry's: it goes on a reload,
+    // with the control, or by panelDestroy. A popup's panel is listed here
+    // too but belongs to its popup, which takes it along when it goes.
+    QHash<QString, QWidget*> panels;
+    // Popups (velk_popup) by name: children of the control that delete
+    // themselves. Held as widgets: a popup reports its end while it is one
+    // no longer.
+    QHash<QString, QPointer<QWidget>> popups;
+    int notifying = 0; // depth of notifications being delivered to ButtonCallback
     QMap<int, QTimer*> timers;       // owned, also children of the control
     QString lastError;               // painted while no script runs
     bool scriptRunning = false;

@@ -115,6 +115,16 @@ bool luaRef::isFunction() const
     return type() == LUA_TFUNCTION;
 }
 
+bool luaRef::convertsToNumber() const
+{
+    if (!*this)
+        return false;
+    push(m_state);
+    const bool number = lua_isnumber(m_state, -1) != 0;
+    lua_pop(m_state, 1);
+    return number;
+}
+
 bool luaRef::operator==(const luaRef& other) const
 {
     if (!*this || !other)

@@ -52,6 +52,8 @@ public:
     bool isBoolean() const;
     bool isTable() const;
     bool isFunction() const;
+    // A number, or a string that Lua reads as one (what an integer argument takes).
+    bool convertsToNumber() const;
 
     // Raw equality (no metamethods): the same value, or both nil.
     bool operator==(const luaRef& other) const;

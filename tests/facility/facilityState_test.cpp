@@ -53,7 +53,7 @@ TEST(FacilityState, CommandsAreAppliedNumberedAndPublished)
 {
     publications out;
     velk_facility_state state(start, out.publisher());
-    EXPECT_EQ(state.devices(), std::vector<int>({10, 20, 30}));
+    EXPECT_EQ(state.devices(), std::vector<int>({10, 20, 30, 998}));
     EXPECT_EQ(out.take(), QStringList());  // nothing before the broker is there
 
     struct Case
@@ -119,7 +119,7 @@ TEST(FacilityState, PublishAllGivesTheDescriptionThenEveryValueInOrder)
     EXPECT_EQ(state.publishAll(), 42u);
     const QStringList all = out.take();
     ASSERT_EQ(all.size(), 43);
-    EXPECT_EQ(all[0], QStringLiteral("velk/state/facility %1\n10 16 16\n20 4 4\n30 0 0\n").arg(start));
+    EXPECT_EQ(all[0], QStringLiteral("velk/state/facility %1\n10 16 16\n20 4 4\n30 0 0\n998 0 0\n").arg(start));
     EXPECT_EQ(all[1], QStringLiteral("velk/state/10/name/0/1 %1 0 CAM 1").arg(start + 1));
     EXPECT_EQ(all[40], QStringLiteral("velk/state/20/name/1/4 %1 0 TALLY CAM 2").arg(start + 40));
     // Only the last value of an index, numbered as it was when it changed.
@@ -127,20 +127,21 @@ TEST(FacilityState, PublishAllGivesTheDescriptionThenEveryValueInOrder)
     EXPECT_EQ(all[42], QStringLiteral("velk/state/20/info/9 %1 second").arg(firstChange + 2));
 }
 
-// Serves device 998 (no device file) and takes over its information writes;
+// Serves device 999, which has no device file, and takes over its information
+// writes as the navigation device's driver would;
 // watches device 20.
 class testDriver : public velk_facility_driver
 {
 public:
-    std::vector<int> devices() const override { return {998, 20}; }
+    std::vector<int> devices() const override { return {999, 20}; }
     void start(velk_facility_reporter* reporter) override { m_reporter = reporter; }
     bool command(const Command& c) override
     {
         commands.append(QStringLiteral("%1 %2 %3").arg(c.item.device).arg(c.item.index).arg(QString::fromStdString(c.text)));
-        if (c.item.device != 998 || c.item.kind != Info)
+        if (c.item.device != 999 || c.item.kind != Info)
             return false;
         // Answers on the next slot, as a navigation device acknowledges.
-        m_reporter->reportInfo(998, c.item.index + 1, "ACK " + c.text);
+        m_reporter->reportInfo(999, c.item.index + 1, "ACK " + c.text);
         return true;
     }
     void changed(const velk_shim_change& change) override
@@ -164,25 +165,25 @@ TEST(FacilityState, DriversSeeTheirDevicesCommandsAndReportChanges)
     testDriver driver;
     state.addDriver(&driver);
     state.startDrivers();
-    EXPECT_EQ(state.devices(), std::vector<int>({10, 20, 30, 998}));
+    EXPECT_EQ(state.devices(), std::vector<int>({10, 20, 30, 998, 999}));
 
     // Taken over: the service applies nothing, the driver's report is published.
-    EXPECT_EQ(state.apply(command(Info, 998, 1, 0, "PA studio")), QString());
-    EXPECT_EQ(out.take(), QStringList({QStringLiteral("velk/state/998/info/2 %1 ACK PA studio").arg(firstChange)}));
+    EXPECT_EQ(state.apply(command(Info, 999, 1, 0, "PA studio")), QString());
+    EXPECT_EQ(out.take(), QStringList({QStringLiteral("velk/state/999/info/2 %1 ACK PA studio").arg(firstChange)}));
 
     // Seen, then applied as usual, then shown as a change.
     EXPECT_EQ(state.apply(command(Info, 20, 3, 0, "door open")), QString());
     EXPECT_EQ(out.take(), QStringList({QStringLiteral("velk/state/20/info/3 %1 door open").arg(firstChange + 1)}));
     // Other devices do not reach it.
     state.apply(command(Router, 10, 1, 2));
-    EXPECT_EQ(driver.commands, QStringList({"998 1 PA studio", "20 3 door open"}));
+    EXPECT_EQ(driver.commands, QStringList({"999 1 PA studio", "20 3 door open"}));
     EXPECT_EQ(driver.changes, QStringList({"20 3 door open"}));
 
     // A device without a file has no router and no names.
-    EXPECT_EQ(state.apply(command(Router, 998, 1, 1)).toStdString(), "routerCrosspoint: device 998 has no destination 1");
+    EXPECT_EQ(state.apply(command(Router, 999, 1, 1)).toStdString(), "routerCrosspoint: device 999 has no destination 1");
     velk_debugCapture capture;
-    state.reportGpi(998, 4097, true);
-    EXPECT_EQ(capture.lines(), QStringList({"velk-facility: reportGpi: device 998 has no GPI 4097"}));
+    state.reportGpi(999, 4097, true);
+    EXPECT_EQ(capture.lines(), QStringList({"velk-facility: reportGpi: device 999 has no GPI 4097"}));
 
     state.stopDrivers();
     EXPECT_TRUE(driver.stopped);

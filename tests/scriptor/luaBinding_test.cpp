@@ -182,6 +182,17 @@ TEST(luaRefTest, TablesAndConversions)
         EXPECT_TRUE(table.get("flag").isBoolean());
         EXPECT_TRUE(table.get("missing").isNil());
         EXPECT_FALSE(luaRef().isString());
+
+        // What an integer argument would take: numbers and numeric strings.
+        table.set("width", std::string(" 0x10 "));
+        table.set("height", std::string("tall"));
+        EXPECT_TRUE(table.get("device").convertsToNumber());
+        EXPECT_TRUE(table.get("width").convertsToNumber());
+        EXPECT_EQ(table.get("width").toInteger(), 16);
+        EXPECT_FALSE(table.get("height").convertsToNumber());
+        EXPECT_FALSE(table.get("flag").convertsToNumber());
+        EXPECT_FALSE(table.get("missing").convertsToNumber());
+        EXPECT_FALSE(luaRef().convertsToNumber());
         luaRef moved = std::move(table);
         EXPECT_TRUE(moved.isTable());
         EXPECT_TRUE(table.isNil());
