@@ -1,6 +1,7 @@
 // Controls on the script's panels: found by name, switched, moved, created,
 // written and read; and the script control's own geometry.
 #include "scriptorPanelFixture.h"
+#include "velk_textCases.h"
 
 #include <QLabel>
 
@@ -159,6 +160,46 @@ TEST_F(scriptorControlsTest, TheControlPlacesAndSizesItself)
     EXPECT_EQ(c->geometry(), QRect(5, 6, 200, 100));
     EXPECT_EQ(c->minimumSize(), QSize(200, 100));
     EXPECT_TRUE(eval(c, "velk:setSize('wide', 100)").endsWith("(number expected, got string)"));
+}
+
+// Panel and control names and the texts put and got cross as UTF-8 (bytes
+// that are not UTF-8 read as Latin-1), and come back to the script so.
+TEST_F(scriptorControlsTest, NamesAndTextsCrossAsUtf8)
+{
+    QByteArray texts = "texts = {}\n";
+    for (const velk_textCase& t : velk_textCases)
+        texts += "texts." + QByteArray(t.name) + " = " + velk_luaLiteral(t.bytes) + "\n";
+    scriptor* c = running(buttonRecorder + texts);
+    c->show();
+    for (const velk_textCase& t : velk_textCases) {
+        SCOPED_TRACE(t.name);
+        // texts.N in a call stands for this row's text.
+        const auto run = [&](const char* lua) {
+            return eval(c, QString(QLatin1String(lua)).replace("texts.N", QStringLiteral("texts.") + t.name));
+        };
+        EXPECT_EQ(run("velk:panelShow(texts.N, 'router.velk_ui', texts.N)"), "true");
+        QWidget* panel = scriptorPanelProbe::panel(c, t.text);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(seen(on(panel, "inner")), "instance=" + t.text);
+
+        EXPECT_EQ(run("velk:textPut('text', texts.N, texts.N, 'title')"), "false");
+        EXPECT_EQ(on<QLabel>(panel, "title")->text(), t.text);
+        EXPECT_EQ(run("velk:textGet('text', texts.N, 'title')"), t.text);
+
+        EXPECT_EQ(run("velk:controlCreate(texts.N, texts.N, 'Button', 0, 0, 10, 10, 'text=' .. texts.N)"), t.text);
+        auto* made = panel->findChild<QAbstractButton*>(t.text);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->text(), t.text);
+        made->click();
+        EXPECT_EQ(take(c), t.text + "/" + t.text + " button=pressed|" + t.text + "/" + t.text + " button=released");
+        EXPECT_EQ(run("velk:getIDList(texts.N, texts.N)[5]"), t.text);
+
+        velk_debugCapture debug;
+        run("velk:controlHide(texts.N, texts.N .. '?')");
+        EXPECT_TRUE(debug.contains("can't find control of name " + t.text + "? on panel " + t.text));
+        run("velk:panelDestroy(texts.N)");
+        settleDeletions();
+    }
 }
 
 } // namespace
