@@ -1,6 +1,7 @@
 #pragma once
 // The basic push button of panels: "text=" sets its label, "return=text"
-// reads it back; it notifies "button=pressed" and "button=released".
+// reads it back; "style=NAME" gives it a facility style, "return=style" names
+// it. It notifies "button=pressed" and "button=released".
 
 #include "velk_captionTarget.h"
 
@@ -22,4 +23,7 @@ signals:
 private slots:
     void notifyPressed();
     void notifyReleased();
+
+private:
+    QString m_style; // the facility style it shows, by name
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The basic text control of panels: "text=" sets its text, "return=text"
-// reads it back.
+// reads it back; "style=NAME" gives it a facility style, "return=style" names it.
 
 #include "velk_captionTarget.h"
 
@@ -18,4 +18,7 @@ public:
 
 signals:
     void notify(QString& text);
+
+private:
+    QString m_style; // the facility style it shows, by name
 };

@@ -1,5 +1,6 @@
 #include "velk_button.h"
 #include "velk_label.h"
+#include "velk_captionTarget.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +34,46 @@ void expectTextCommands(Control& control)
         EXPECT_EQ(command.toStdString(), c.after) << c.command;
         EXPECT_EQ(control.text().toStdString(), c.text) << c.command;
     }
+}
+
+// Styles come from the facility's stylesheets.xml (the demo facility's here).
+template <class Control>
+void expectStyleCommands(Control& control)
+{
+    const struct
+    {
+        const char* command;
+        const char* after;
+        const char* sheet; // part of the style sheet afterwards; "" for none
+    } cases[] = {
+        {"style=alarm", "style=alarm", "#ff4040"},
+        {"return=style", "style=alarm", "#ff4040"},
+        {"style=nosuch", "style=nosuch", ""},
+        {"style=dark", "style=dark", "#202020"},
+        {"style=", "style=", ""},
+        {"return=style", "style=", ""},
+    };
+    for (const auto& c : cases) {
+        QString command = c.command;
+        velk_sendCaption(&control, command);
+        EXPECT_EQ(command.toStdString(), c.after) << c.command;
+        if (*c.sheet)
+            EXPECT_TRUE(control.styleSheet().contains(c.sheet)) << c.command;
+        else
+            EXPECT_TRUE(control.styleSheet().isEmpty()) << c.command;
+    }
+}
+
+TEST(velk_label, takesAFacilityStyle)
+{
+    velk_label label(nullptr, "status");
+    expectStyleCommands(label);
+}
+
+TEST(velk_button, takesAFacilityStyle)
+{
+    velk_button button(nullptr, "take");
+    expectStyleCommands(button);
 }
 
 TEST(velk_label, takesTextAndAnswersItsQuery)
