@@ -33,6 +33,7 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
     *options = velk_hostOptions();
     const QString quitAfter = QStringLiteral("--quit-after");
     const QString screenshot = QStringLiteral("--screenshot");
+    const QString press = QStringLiteral("--press");
     bool optionsEnded = false;
     QStringList panels;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -58,6 +59,16 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
         } else if (isOption(argument, screenshot)) {
             if (!takeValue(arguments, &i, screenshot, &options->screenshot, error))
                 return false;
+        } else if (isOption(argument, press)) {
+            QString value;
+            if (!takeValue(arguments, &i, press, &value, error))
+                return false;
+            const QStringList names = value.split(QLatin1Char(','));
+            if (names.contains(QString())) {
+                *error = QStringLiteral("--press takes button names, not \"%1\"").arg(value);
+                return false;
+            }
+            options->presses += names;
         } else {
             *error = QStringLiteral("unknown option %1").arg(argument);
             return false;
@@ -79,5 +90,5 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
 
 QString velk_hostUsage()
 {
-    return QStringLiteral("usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] PANEL");
+    return QStringLiteral("usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] PANEL");
 }

@@ -10,6 +10,7 @@ struct velk_hostOptions
     QString screenshot;  // PNG written just before the host quits; empty: none
     QString panel;       // a panel file or folder, as PanelCore::create takes it
     bool design = false; // controls offer their edit dialogs, the window saves the panel file
+    QStringList presses; // buttons to press once the panel is open, in order, by object name
     bool help = false;
 };
 

@@ -2,8 +2,10 @@
 
 #include "PanelCore.h"
 #include "hostDrivers.h"
+#include "hostNavigation.h"
 #include "hostNotifyLog.h"
 #include "hostOptions.h"
+#include "hostPresses.h"
 #include "panelDesigner.h"
 #include "panelFile.h"
 #include "velk_plugin_loader.h"
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -122,6 +125,16 @@ int main(int argc, char** argv)
     if (options.design)
         designer = std::make_unique<panelDesigner>(panel.get(), velk_panelFilePath(options.panel), core.widgetList());
 
+    // The host is the navigation service of its workstation.
+    hostNavigation navigation(std::atoi(qgetenv("CC_WORKSTATION").constData()));
+    QObject::connect(&navigation, &hostNavigation::opened, [&](QWidget* window, const QWidgetList& controls) {
+        notifyLog.listen(window);
+        for (QWidget* control : controls)
+            notifyLog.listen(control);
+    });
+    navigation.start();
+    hostPresses presses(options.presses, 500);
+
     bool screenshotFailed = false;
     if (!options.screenshot.isEmpty()) {
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
@@ -135,6 +148,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(options.quitAfter, &app, &QCoreApplication::quit);
 
     panel->show();
+    presses.start();
     const int result = app.exec();
     designer.reset();
     panel.reset();

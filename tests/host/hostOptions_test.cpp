@@ -52,6 +52,9 @@ TEST(hostOptions, saysWhatIsWrong)
         {{"--design=yes", "demo"}, "unknown option --design=yes"},
         {{"--design"}, "no panel given"},
         {{"--quit-afterwards", "demo"}, "unknown option --quit-afterwards"},
+        {{"--press", "demo"}, "no panel given"},
+        {{"--press", "a,,b", "demo"}, "--press takes button names, not \"a,,b\""},
+        {{"--press=take,", "demo"}, "--press takes button names, not \"take,\""},
     };
     for (const auto& c : cases) {
         velk_hostOptions options;
@@ -61,13 +64,26 @@ TEST(hostOptions, saysWhatIsWrong)
     }
 }
 
+TEST(hostOptions, pressesAreKeptInOrder)
+{
+    velk_hostOptions options;
+    QString error;
+    ASSERT_TRUE(velk_parseHostArguments({"--press", "source3,destination1", "demo", "--press=take"}, &options, &error))
+        << error.toStdString();
+    EXPECT_EQ(options.presses, (QStringList{"source3", "destination1", "take"}));
+    EXPECT_EQ(options.panel, "demo");
+    ASSERT_TRUE(velk_parseHostArguments({"demo"}, &options, &error));
+    EXPECT_TRUE(options.presses.isEmpty());
+}
+
 TEST(hostOptions, helpNeedsNoPanel)
 {
     velk_hostOptions options;
     QString error;
     ASSERT_TRUE(velk_parseHostArguments({"--help"}, &options, &error));
     EXPECT_TRUE(options.help);
-    EXPECT_EQ(velk_hostUsage(), "usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] PANEL");
+    EXPECT_EQ(velk_hostUsage(),
+              "usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] PANEL");
 }
 
 } // namespace

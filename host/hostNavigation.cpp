@@ -1,0 +1,88 @@
+#include "hostNavigation.h"
+
+#include "PanelCore.h"
+#include "velk_captionTarget.h"
+#include "velk_codes.h"
+#include "velk_text.h"
+
+#include <QDebug>
+#include <QWidget>
+
+hostNavigation::hostNavigation(int workstation, QObject* parent)
+    : QObject(parent)
+    , m_shim(velk_shim_loader::csiShim())
+    , m_workstation(workstation)
+{
+}
+
+hostNavigation::~hostNavigation()
+{
+    if (m_started)
+        m_shim->unreg(this, 0, 0);
+    for (const QPointer<QWidget>& window : std::as_const(m_order))
+        delete window.data();
+}
+
+void hostNavigation::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_shim->reg(this, NavigationDevice, m_workstation, m_workstation, 0);
+}
+
+QWidgetList hostNavigation::windows() const
+{
+    QWidgetList open;
+    for (const QPointer<QWidget>& window : m_order) {
+        if (window)
+            open.append(window);
+    }
+    return open;
+}
+
+void hostNavigation::cccInfoRevertive(int device, int index, const char* text)
+{
+    if (device != NavigationDevice || index != m_workstation)
+        return;
+    const QString request = velk_fromBytes(text);
+    QMetaObject::invokeMethod(this, [this, request] { serve(request); }, Qt::QueuedConnection);
+}
+
+void hostNavigation::serve(const QString& text)
+{
+    const velk_navigationRequest request = velk_navigationRequestFor(text);
+    if (request.panel.isEmpty()) {
+        qDebug().noquote() << request.problem;
+        return;
+    }
+    const QString key = QString::number(request.kind) + QLatin1Char(' ') + request.instance;
+    if (QWidget* open = m_windows.value(key)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+
+    PanelCore core;
+    QWidget* window = core.create(request.panel, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false);
+    if (!window) {
+        qDebug().noquote() << QStringLiteral("navigation: cannot open panel \"%1\" for \"%2\"")
+                                  .arg(request.panel, request.instance);
+        return;
+    }
+    m_order.removeIf([](const QPointer<QWidget>& gone) { return gone.isNull(); });
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("%1 - %2")
+                               .arg(request.instance, request.kind == velk_navigationRequest::Adjust
+                                                          ? QStringLiteral("adjust")
+                                                          : QStringLiteral("execute")));
+    m_windows.insert(key, window);
+    m_order.append(window);
+    emit opened(window, core.widgetList());
+
+    QString target = QStringLiteral("instance=") + request.instance;
+    velk_sendCaption(window, target);
+    window->show();
+    qDebug().noquote() << QStringLiteral("navigation: opened \"%1\" for \"%2\"").arg(request.panel, request.instance);
+}
