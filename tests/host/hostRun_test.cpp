@@ -1,5 +1,6 @@
 // Runs the host itself, offscreen, on the demo facility.
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
@@ -83,6 +84,43 @@ TEST(panelHost, opensThePanelForDesign)
     const hostRun run = runHost({"--design", "--quit-after", "300", "--screenshot", shot, "demo"}, offscreen());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(QImage(shot).size(), demoPanelSize());
+}
+
+// The README's demo, driven as an operator would drive it: a source, the
+// programme output, Take, and Take again in the popup that asks; then a
+// take to a monitor, which asks nothing. The picture is kept in the build
+// folder (screenshots/demo-after-take.png) for people to look at.
+TEST(panelHost, theDemoPanelShowsTheTallyAfterAnAutomatedTake)
+{
+    QDir().mkpath(VELK_SCREENSHOT_DIR);
+    const QString shot = QStringLiteral(VELK_SCREENSHOT_DIR "/demo-after-take.png");
+    QFile::remove(shot);
+    const hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press",
+                                 "source3,destination8,take,yes,source5,destination1,take", "demo"},
+                                offscreen());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    for (const char* line : {"velk-panel-host: pressing \"yes\"\n",
+                             "LUA DEBUG:router_logic: PROGRAM (8) shows CAM 3 (3)\n",
+                             "notify logic: status=PROGRAM shows CAM 3\n",
+                             "LUA DEBUG:router_logic: MON 1 (1) shows VT 1 (5)\n"})
+        EXPECT_TRUE(run.errors.contains(QLatin1String(line))) << line << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("no button")) << run.errors.toStdString();
+
+    const QImage image(shot);
+    ASSERT_EQ(image.size(), demoPanelSize());
+    // The programme output keeps its colour, the destination chosen last is marked.
+    EXPECT_EQ(image.pixelColor(700, 206).name(), "#a01818");
+    EXPECT_EQ(image.pixelColor(30, 206).name(), "#f0b000");
+    EXPECT_EQ(image.pixelColor(390, 80).name(), "#f0b000") << "the source chosen last, VT 1";
+}
+
+TEST(panelHost, theDemoAsksTheHostForTheRoutersAdjustPanel)
+{
+    const hostRun run = runHost({"--quit-after", "3000", "--press", "adjust", "demo"}, offscreen());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("navigation: opened \"instance_adjust\" for \"RTR_MAIN\"\n"))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("LUA DEBUG:instance_info: adjust panel for RTR_MAIN\n"));
 }
 
 TEST(panelHost, usesTheDemoFacilityWithoutAnInstallation)

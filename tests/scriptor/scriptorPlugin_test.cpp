@@ -94,8 +94,10 @@ TEST(scriptorPluginTest, LoaderCreatesTheControlByKey)
 #include "velk_debugCapture.h"
 #include "velk_shim_simulation.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -127,6 +129,11 @@ TEST(scriptorPluginTest, DemoPanelRunsItsRouterLogic)
     velk_shim_simulation::flush();
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(debug.contains(QStringLiteral("LUA DEBUG:router_logic: MON 2 (2) shows VT 1 (5)")));
+    // The script's own panel lies on the control, a button per destination with its tally.
+    auto* tally = logic->findChild<QAbstractButton*>(QStringLiteral("destination2"));
+    ASSERT_NE(tally, nullptr);
+    EXPECT_EQ(tally->text(), QStringLiteral("MON 2\nVT 1"));
+    EXPECT_EQ(logic->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^source\\d+$"))).size(), 16);
     panel.reset();
     velk_shim_simulation::reset();
 }
