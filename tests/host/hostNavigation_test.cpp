@@ -4,12 +4,11 @@
 #include "velk_codes.h"
 #include "velk_debugCapture.h"
 #include "velk_plugin_loader.h"
+#include "velk_waitFor.h"
 #include "velk_shim_simulation.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -65,17 +64,6 @@ TEST(navigationRequest, findsThePanelOfTheInstancesTypeHandler)
     }
 }
 
-// Runs the event loop until `done` or a generous time has passed.
-template <class Done>
-bool waitFor(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 20000)
-        QTest::qWait(5);
-    return done();
-}
-
 class hostNavigationTest : public ::testing::Test
 {
 protected:
@@ -113,7 +101,7 @@ TEST_F(hostNavigationTest, aRequestOpensTheInstancesPanelInAWindowOfItsOwn)
 
     velk_debugCapture debug;
     request(1, "PA RTR_MAIN");
-    ASSERT_TRUE(waitFor([&] { return navigation.windows().size() == 1; }));
+    ASSERT_TRUE(velk_waitFor([&] { return navigation.windows().size() == 1; }));
     QWidget* window = navigation.windows().first();
     EXPECT_EQ(opened, QList<QWidget*>{window});
     EXPECT_TRUE(window->isWindow());
@@ -130,7 +118,7 @@ TEST_F(hostNavigationTest, aRequestOpensTheInstancesPanelInAWindowOfItsOwn)
     // The same request again brings the same window back; execute is another one.
     request(1, "PA RTR_MAIN");
     request(1, "PX RTR_MAIN");
-    ASSERT_TRUE(waitFor([&] { return navigation.windows().size() == 2; }));
+    ASSERT_TRUE(velk_waitFor([&] { return navigation.windows().size() == 2; }));
     EXPECT_EQ(navigation.windows().first(), window);
     EXPECT_EQ(navigation.windows().last()->windowTitle(), "RTR_MAIN - execute");
     EXPECT_EQ(navigation.windows().last()->findChild<QLabel*>("title")->text(), "Execute RTR_MAIN");
@@ -138,10 +126,10 @@ TEST_F(hostNavigationTest, aRequestOpensTheInstancesPanelInAWindowOfItsOwn)
     // A closed window goes; the next request opens it anew.
     QPointer<QWidget> closed(window);
     window->close();
-    ASSERT_TRUE(waitFor([&] { return closed.isNull(); }));
+    ASSERT_TRUE(velk_waitFor([&] { return closed.isNull(); }));
     EXPECT_EQ(navigation.windows().size(), 1);
     request(1, "PA RTR_MAIN");
-    ASSERT_TRUE(waitFor([&] { return navigation.windows().size() == 2; }));
+    ASSERT_TRUE(velk_waitFor([&] { return navigation.windows().size() == 2; }));
 }
 
 TEST_F(hostNavigationTest, otherWorkstationsAndWrongRequestsOpenNothing)
@@ -153,7 +141,7 @@ TEST_F(hostNavigationTest, otherWorkstationsAndWrongRequestsOpenNothing)
     request(1, "PA NOWHERE");
     request(1, "PX UMD_MCR");
     request(1, "hello");
-    ASSERT_TRUE(waitFor([&] { return debug.contains("navigation: \"hello\" is no request"); }));
+    ASSERT_TRUE(velk_waitFor([&] { return debug.contains("navigation: \"hello\" is no request"); }));
     EXPECT_TRUE(debug.contains("navigation: no instance \"NOWHERE\""));
     EXPECT_TRUE(debug.contains("navigation: instance \"UMD_MCR\" (type \"infodriver\") has no execute panel"));
     EXPECT_TRUE(navigation.windows().isEmpty());
@@ -166,9 +154,9 @@ TEST_F(hostNavigationTest, eachHostServesItsOwnWorkstationAndItsWindowsGoWithIt)
     hostNavigation second(2); // another workstation's host on the same facility
     second.start();
     request(2, "PX RTR_STUDIO_A");
-    ASSERT_TRUE(waitFor([&] { return second.windows().size() == 1; }));
+    ASSERT_TRUE(velk_waitFor([&] { return second.windows().size() == 1; }));
     request(1, "PA UMD_MCR");
-    ASSERT_TRUE(waitFor([&] { return first->windows().size() == 1; }));
+    ASSERT_TRUE(velk_waitFor([&] { return first->windows().size() == 1; }));
     EXPECT_EQ(second.windows().size(), 1);
 
     QPointer<QWidget> window = first->windows().first();

@@ -1,23 +1,12 @@
 // Script timers, the debug print and notifications to the host.
 #include "scriptorDevice.h"
+#include "velk_waitFor.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
 
 using scriptorTimersTest = scriptorDeviceTest;
-
-// Runs the event loop until `done` or a generous time has passed.
-template <class Done>
-bool waitFor(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 20000)
-        QTest::qWait(5);
-    return done();
-}
 
 const QByteArray timerScript = deviceRecorder
     + "fired = {}\n"
@@ -31,13 +20,13 @@ TEST_F(scriptorTimersTest, TimersFireByNumberAndRestartUnderTheSameNumber)
     eval(c, QStringLiteral("velk:timerStart(3, 5)"));
     eval(c, QStringLiteral("velk:timerStart('7', '10')"));
     EXPECT_EQ(scriptorProbe::timerCount(*c), 2);
-    EXPECT_TRUE(waitFor([&] { return eval(c, QStringLiteral("count(3)")).toInt() >= 2
+    EXPECT_TRUE(velk_waitFor([&] { return eval(c, QStringLiteral("count(3)")).toInt() >= 2
                                      && eval(c, QStringLiteral("count(7)")).toInt() >= 2; }));
     eval(c, QStringLiteral("velk:timerStop(99)"));
     eval(c, QStringLiteral("velk:timerStop(3)"));
     EXPECT_EQ(scriptorProbe::timerCount(*c), 1);
     const int before = eval(c, QStringLiteral("count(3)")).toInt();
-    EXPECT_TRUE(waitFor([&] { return eval(c, QStringLiteral("count(7)")).toInt() >= 6; }));
+    EXPECT_TRUE(velk_waitFor([&] { return eval(c, QStringLiteral("count(7)")).toInt() >= 6; }));
     EXPECT_EQ(eval(c, QStringLiteral("count(3)")).toInt(), before);
 }
 
@@ -51,7 +40,7 @@ TEST_F(scriptorTimersTest, ATimerMayStopItselfAndRestartOthers)
                             "  if n == 2 and ticks > 3 then velk:timerStop(2) end\n"
                             "end\n");
     eval(c, QStringLiteral("velk:timerStart(1, 1)"));
-    EXPECT_TRUE(waitFor([&] { return scriptorProbe::timerCount(*c) == 0; }));
+    EXPECT_TRUE(velk_waitFor([&] { return scriptorProbe::timerCount(*c) == 0; }));
     EXPECT_EQ(eval(c, QStringLiteral("ticks")), QStringLiteral("4"));
 }
 
@@ -60,7 +49,7 @@ TEST_F(scriptorTimersTest, AFailingTimerCallbackKeepsFiring)
     scriptor* c = running("function TimerCallback(n) error('tick ' .. n, 0) end\n");
     velk_debugCapture debug;
     c->TimerStart(4, 1);
-    EXPECT_TRUE(waitFor([&] { return debug.count(QStringLiteral("scriptor TimerCallback ERROR:tick 4")) >= 3; }));
+    EXPECT_TRUE(velk_waitFor([&] { return debug.count(QStringLiteral("scriptor TimerCallback ERROR:tick 4")) >= 3; }));
 }
 
 TEST_F(scriptorTimersTest, TimersBelongToTheControl)
@@ -70,7 +59,7 @@ TEST_F(scriptorTimersTest, TimersBelongToTheControl)
     write(QStringLiteral("s.lua"), "function TimerCallback(n) hits = (hits or 0) + 1 end\n"
                                    "function ParentCallback(c) return tostring(hits) end\n");
     send(c, QStringLiteral("scriptname=s"));
-    EXPECT_TRUE(waitFor([&] { return send(c, QStringLiteral("return=hits")).toInt() >= 2; }));
+    EXPECT_TRUE(velk_waitFor([&] { return send(c, QStringLiteral("return=hits")).toInt() >= 2; }));
     // Without TimerCallback the timer still runs, into nothing.
     write(QStringLiteral("s.lua"), "x = 1\n");
     send(c, QStringLiteral("scriptname=s"));
