@@ -7,7 +7,8 @@
 // on the control's thread. One lock guards it all, so a change is either
 // queued before mute() (and dropped by it) or refused after it: a change
 // that was on its way while the script unregistered its device never
-// reaches the script.
+// reaches the script, unless the script registers the device again before
+// the comms client hands that change over.
 
 #include "CB_REVERTIVE.h"
 
