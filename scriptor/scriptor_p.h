@@ -11,8 +11,6 @@
 #include "luaStack.h"
 #include "revertiveQueue.h"
 
-#include "velk_popup.h"
-
 #include <QHash>
 #include <QMap>
 #include <QPointer>

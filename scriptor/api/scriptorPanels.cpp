@@ -7,6 +7,7 @@
 #include "PanelCore.h"
 #include "decodeCaptionString.h"
 #include "velk_captionTarget.h"
+#include "velk_popup.h"
 #include "velk_text.h"
 
 #include <QDebug>

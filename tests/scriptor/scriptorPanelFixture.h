@@ -5,6 +5,7 @@
 
 #include "scriptorDevice.h"
 #include "velk_plugin_loader.h"
+#include "velk_popup.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
