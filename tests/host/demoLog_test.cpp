@@ -89,8 +89,10 @@ TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
     EXPECT_TRUE(again.isEmpty()) << "a database with entries is left alone";
 
     const QString shot = dir.filePath("demo.png");
-    const QString errors = run(VELK_HOST_EXE, {"--quit-after", "4500", "--screenshot", shot, "demo"}, environment,
-                               &exitCode);
+    // An operator's take on the router panel, which the log driver logs.
+    const QString errors = run(VELK_HOST_EXE, {"--quit-after", "4500", "--screenshot", shot, "--press",
+                                               "source5,destination1,take", "demo"},
+                               environment, &exitCode);
     ASSERT_EQ(exitCode, 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains("velk-panel-host: log driver 30 runs, logging the takes of router 10 into "
                                 "data/demo_log.sqlite"));
@@ -98,8 +100,8 @@ TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
 
     // The log control's area of the panel.
     const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(1280, 480));
-    const QRect log(652, 40, 610, 420);
+    ASSERT_EQ(image.size(), QSize(1420, 480));
+    const QRect log(778, 40, 624, 420);
     struct colour
     {
         const char* what;
