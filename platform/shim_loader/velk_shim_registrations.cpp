@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+// A registration made again (a log control registers on every reload) is
+// already covered, from an earlier point on, by the one there: keep that one,
+// so that the list does not grow with every repeat.
 void velk_shim_registrations::add(IccClientCallback* callback, int device, int first, int last, uint64_t sequence)
 {
-    m_entries.push_back({callback, device, first, last, sequence});
+    const bool known = std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+        return e.callback == callback && e.device == device && e.first == first && e.last == last;
+    });
+    if (!known)
+        m_entries.push_back({callback, device, first, last, sequence});
 }
 
 void velk_shim_registrations::remove(IccClientCallback* callback, int device)

@@ -12,7 +12,9 @@ class IccClientCallback;
 class velk_shim_registrations
 {
 public:
+    // A registration the callback already holds, same device and range, is kept as it was.
     void add(IccClientCallback* callback, int device, int first, int last, uint64_t sequence);
+    int size() const { return int(m_entries.size()); }
     // device 0: every registration of the callback.
     void remove(IccClientCallback* callback, int device);
     void clear() { m_entries.clear(); }
