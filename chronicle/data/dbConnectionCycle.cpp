@@ -2,6 +2,8 @@
 
 #include "dbConnection.h"
 
+#include <QDebug>
+
 dbConnectionCycle::dbConnectionCycle(dbConnection* connection)
     : m_connection(connection)
 {
@@ -13,6 +15,8 @@ bool dbConnectionCycle::startStep()
         return false;
     if (attemptCount++ >= 3)
         return false;
+    m_startedMain = m_connection->mainSettings;
+    m_startedReserve = m_connection->reserveSettings;
     m_connection->start();
     return true;
 }
@@ -27,4 +31,20 @@ dbConnectionCycle::Outcome dbConnectionCycle::pollStep()
         return Retry;
     attemptCount = 0;
     return GiveUp;
+}
+
+bool dbConnectionCycle::openWithCurrentSettings() const
+{
+    return m_connection->openDatabase().isOpen() && m_startedMain == m_connection->mainSettings
+        && m_startedReserve == m_connection->reserveSettings;
+}
+
+void tearDownConnection(std::unique_ptr<dbConnection>& connection)
+{
+    qDebug().noquote() << QStringLiteral("stop the connection thread");
+    connection->terminate();
+    qDebug().noquote() << QStringLiteral("wait for connection thread to terminate");
+    connection->wait();
+    qDebug().noquote() << QStringLiteral("delete connection object");
+    connection.reset();
 }

@@ -18,4 +18,13 @@ struct dbConnectionSettings
     // seconds. A log query that runs longer than readTimeout fails.
     int connectTimeout = 5;
     int readTimeout = 30;
+
+    // Whether a connection made with `other` is one made with these.
+    bool operator==(const dbConnectionSettings& other) const
+    {
+        return enabled == other.enabled && driver == other.driver && databaseName == other.databaseName
+            && userName == other.userName && password == other.password && hostName == other.hostName
+            && connectTimeout == other.connectTimeout && readTimeout == other.readTimeout;
+    }
+    bool operator!=(const dbConnectionSettings& other) const { return !(*this == other); }
 };

@@ -1,0 +1,19 @@
+#include "gridTableModel.h"
+
+gridTableModel::gridTableModel(QObject* parent, const QSqlDatabase& database)
+    : QSqlTableModel(parent, database)
+{
+    setEditStrategy(QSqlTableModel::OnFieldChange);
+}
+
+bool gridTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (QSqlTableModel::setData(index, value, role))
+        return true;
+    const QSqlError error = lastError();
+    if (error.isValid()) {
+        revertAll();
+        emit writeFailed(error);
+    }
+    return false;
+}

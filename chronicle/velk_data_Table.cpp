@@ -1,0 +1,188 @@
+#include "velk_data_Table.h"
+
+#include "dataSourceCaption.h"
+#include "dbConnection.h"
+#include "decodeCaptionString.h"
+#include "gridTableModel.h"
+#include "sqlTableName.h"
+#include "tableSnapshot.h"
+#include "velk_text.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QStandardItemModel>
+#include <QTimer>
+
+velk_data_Table::velk_data_Table(QWidget* parent, const char* name)
+    : QTableView(parent)
+    , connection(std::make_unique<dbConnection>(false, QString(), nullptr))
+    , cycle(connection.get())
+    , reloadTimer(new QTimer(this))
+    , updateDataTimer(new QTimer(this))
+{
+    setObjectName(QString::fromUtf8(name));
+    resetSettings();
+    reloadTimer->setSingleShot(true);
+    updateDataTimer->setSingleShot(true);
+    connect(reloadTimer, &QTimer::timeout, this, &velk_data_Table::ReloadLog);
+    connect(updateDataTimer, &QTimer::timeout, this, &velk_data_Table::updateData);
+    connect(connection.get(), &dbConnection::connectionAboutToBeReplaced, this, &velk_data_Table::keepPicture,
+            Qt::DirectConnection);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = indexAt(pos);
+        requestMenu(index.row(), index.column(), pos);
+    });
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+velk_data_Table::~velk_data_Table()
+{
+    tearDownConnection(connection);
+}
+
+void velk_data_Table::resetSettings()
+{
+    connection->mainSettings = resetMainSettings();
+    tableName.clear();
+    readOnly = true;
+}
+
+void velk_data_Table::setCaption(QString& command)
+{
+    const decodeCaptionString caption(command);
+    const QByteArray word(caption.command);
+    const QString value = velk_fromBytes(caption.value);
+
+    if (word == "return") {
+        command = answerQuery(value);
+        return;
+    }
+    if (word == "reset")
+        resetSettings();
+    else if (word == "ReadOnly")
+        readOnly = value == QLatin1String("true");
+    else if (!applyDataSourceCaption(caption.command, value, &connection->mainSettings, &tableName))
+        return;
+    applyChanges();
+}
+
+QString velk_data_Table::answerQuery(const QString& key) const
+{
+    if (key == QLatin1String("all")) {
+        QString reply = dataSourceLines(connection->mainSettings, tableName);
+        if (!readOnly)
+            reply += QLatin1String("ReadOnly=false\n");
+        return reply;
+    }
+    const QString reply = dataSourceAnswer(key, connection->mainSettings, tableName);
+    if (!reply.isNull())
+        return reply;
+    if (key == QLatin1String("ReadOnly"))
+        return readOnly ? QStringLiteral("ReadOnly=true") : QStringLiteral("ReadOnly=false");
+    return QString();
+}
+
+void velk_data_Table::dummy() {}
+
+void velk_data_Table::applyChanges()
+{
+    reloadTimer->stop();
+    reloadTimer->start(10);
+}
+
+void velk_data_Table::ReloadLog()
+{
+    // Every reload makes the connection again, so that new settings count.
+    cycle.startStep();
+    updateDataTimer->start(200);
+}
+
+void velk_data_Table::updateData()
+{
+    switch (cycle.pollStep()) {
+    case dbConnectionCycle::Retry:
+        ReloadLog();
+        return;
+    case dbConnectionCycle::GiveUp:
+        qDebug().noquote() << connection->lastErrorText();
+        return;
+    case dbConnectionCycle::Open:
+        break;
+    }
+    if (!cycle.openWithCurrentSettings()) {
+        // Opened with the settings from before the latest change.
+        ReloadLog();
+        return;
+    }
+    loadTable(connection->openDatabase());
+}
+
+void velk_data_Table::loadTable(const QSqlDatabase& database)
+{
+    const QString table = existingTableName(database, tableName);
+    if (table.isNull()) {
+        showRows(nullptr);
+        if (!tableName.isEmpty())
+            qDebug().noquote() << QLatin1String("velk_data_Table::updateData() - Can't find table ") + tableName
+                    + QLatin1String(" in database ") + connection->connectionName();
+        return;
+    }
+    auto* next = new gridTableModel(this, database);
+    next->setTable(table);
+    if (!next->select()) {
+        const QSqlError error = next->lastError();
+        delete next;
+        connection->queryFailed(error);
+        qDebug().noquote() << QLatin1String("velk_data_Table::updateData() - Can't read table ") + table
+                + QLatin1String(", error '") + error.text() + QLatin1Char('\'');
+        return;
+    }
+    connect(next, &gridTableModel::writeFailed, this, &velk_data_Table::writeFailed);
+    showRows(next);
+    if (next->rowCount() > 0)
+        setCurrentIndex(next->index(0, 0));
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed);
+}
+
+void velk_data_Table::showRows(QAbstractItemModel* next)
+{
+    QAbstractItemModel* previous = model();
+    QItemSelectionModel* selection = selectionModel();
+    setModel(next);
+    // The view makes a selection model for every model and keeps the old one.
+    delete selection;
+    if (previous && previous != next)
+        delete previous;
+    rows = qobject_cast<gridTableModel*>(next);
+    if (!rows)
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void velk_data_Table::keepPicture()
+{
+    if (rows)
+        showRows(tableSnapshot(*rows, this));
+}
+
+void velk_data_Table::writeFailed(const QSqlError& error)
+{
+    qDebug().noquote() << QLatin1String("velk_data_Table - Can't write to table ") + tableName
+            + QLatin1String(", error '") + error.text() + QLatin1Char('\'');
+    // A connection that is gone is made again, on the table's settings.
+    if (connection->queryFailed(error))
+        applyChanges();
+}
+
+void velk_data_Table::requestMenu(int iRow, int iCol, const QPoint& pos)
+{
+    qDebug().noquote() << QStringLiteral("Table requested menu");
+}
+
+void velk_data_Table::edit(bool* changed, bool* suppressInsertEventFilter)
+{
+    if (changed)
+        *changed = false;
+}
