@@ -1,0 +1,102 @@
+#pragma once
+// The database form control: one record of an SQL table at a time, shown in
+// other controls of its panel. Each field of the table that a binding names
+// ("Slave.Field.Add=field,control") is sent to that control as "text=" when
+// the form moves to a record; the form itself shows the four navigation
+// buttons. A log control narrows the records to a device by sending
+// "Filter.Set=device_name='<name>'", taken only in the safe form of
+// formFilter.h.
+//
+// Every settings command schedules connectDb() 10 ms later, so a burst of
+// them makes one cycle: connectDb() makes sure the connection is open, made
+// with the current settings, then updateConfig() binds the controls and
+// selects the records.
+//
+// The records never outlive their connection: when the worker says it is
+// about to replace it, the form drops its records (the controls keep their
+// texts) and selects again once the new one is open.
+//
+// Threads: all of it runs on the GUI thread; the worker connects on its own.
+
+#include "dbConnectionCycle.h"
+#include "velk_captionTarget.h"
+
+#include <QList>
+#include <QMap>
+#include <QWidget>
+#include <memory>
+
+class FormWidget;
+class QDataWidgetMapper;
+class QPushButton;
+class QSqlDatabase;
+class QTimer;
+class dbConnection;
+class formTableModel;
+
+class velk_data_form : public QWidget, public velk_captionTarget
+{
+    Q_OBJECT
+    Q_INTERFACES(velk_captionTarget)
+
+public:
+    velk_data_form(QWidget* parent = nullptr, const char* name = nullptr);
+    ~velk_data_form() override;
+
+    // Caption commands and queries; a query is answered by rewriting `command`.
+    void setCaption(QString& command) override;
+
+    // The navigation buttons' moves, from the first record to the last.
+    void first();
+    void prev();
+    void next();
+    void last();
+
+    // Process-wide: whether the latest select of any form control found no
+    // record. A form whose previous select found records empties its bound
+    // controls before it selects again.
+    static bool lastSelectEmpty;
+
+public slots:
+    void dummy();
+    void connectDb();
+    void updateConfig();
+    void applyChanges();
+    // The designer's edit: the edit dialog fills this in.
+    void edit(bool* changed, bool* suppressInsertEventFilter);
+
+private:
+    struct binding
+    {
+        QString field;
+        FormWidget* proxy; // owned
+    };
+
+    void resetSettings();
+    void addBinding(const QString& value);
+    void clearBindings();
+    QString answerQuery(const QString& key) const;
+    void loadRecords(const QSqlDatabase& database);
+    void bindControls();
+    void showRecords(formTableModel* records);
+    void dropRecords();
+    void clearControls();
+    void updateButtons();
+
+    QString filter;
+    QString tableName;
+    QMap<QString, QString> fieldBindings; // field to panel control name
+    QList<binding> proxies;
+    std::unique_ptr<dbConnection> connection;
+    dbConnectionCycle cycle;
+    QTimer* connectDbTimer;
+    QTimer* updateConfigTimer;
+    // The selected records and the mapper that writes the current one into
+    // the proxies; owned, both null while there are none.
+    formTableModel* records = nullptr;
+    QDataWidgetMapper* mapper = nullptr;
+    QPushButton* firstButton;
+    QPushButton* prevButton;
+    QPushButton* nextButton;
+    QPushButton* lastButton;
+};
