@@ -33,10 +33,16 @@ bool createDeviceTables(QSqlDatabase database, const QList<deviceRow>& rows, QSt
         *error = statement + ": " + query.lastError().text();
         return false;
     };
+    // Names beyond Latin-1 need more than a MariaDB server's default.
+    const QString charset =
+        database.driverName().contains("MYSQL") || database.driverName().contains("MARIADB")
+        ? " DEFAULT CHARSET=utf8mb4"
+        : "";
     if (!run("DROP TABLE IF EXISTS devices") || !run("DROP TABLE IF EXISTS secrets")
         || !run("CREATE TABLE devices (id INTEGER PRIMARY KEY, device_name VARCHAR(64), location VARCHAR(64), "
-                "kind VARCHAR(16), CHECK (kind <> 'forbidden'))")
-        || !run("CREATE TABLE secrets (id INTEGER PRIMARY KEY, secret VARCHAR(64))"))
+                "kind VARCHAR(16), CHECK (kind <> 'forbidden'))"
+                + charset)
+        || !run("CREATE TABLE secrets (id INTEGER PRIMARY KEY, secret VARCHAR(64))" + charset))
         return false;
     for (const deviceRow& row : rows) {
         query.prepare("INSERT INTO devices (id, device_name, location, kind) VALUES (?, ?, ?, ?)");
