@@ -1,6 +1,8 @@
 #include "CustomWidgetPlugin.h"
 
 #include "chronicle.h"
+#include "velk_data_Table.h"
+#include "velk_data_form.h"
 #include "chronicle_icon.h"
 
 #include <QPixmap>
@@ -44,7 +46,10 @@ QWidget* CustomWidgetPlugin::create(const QString& key, QWidget* parent, const c
 {
     if (key == QLatin1String("chronicle"))
         return new chronicle(parent, name, {});
-    // The table and the form are not built yet: the host gets nothing for them.
+    if (key == QLatin1String("velk_data_Table"))
+        return new velk_data_Table(parent, name);
+    if (key == QLatin1String("velk_data_form"))
+        return new velk_data_form(parent, name);
     return nullptr;
 }
 

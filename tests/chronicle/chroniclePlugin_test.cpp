@@ -1,6 +1,8 @@
 // The library's two exports and its factory, directly and through the panel
 // runtime's plug-in loader.
 #include "chronicle.h"
+#include "velk_data_Table.h"
+#include "velk_data_form.h"
 #include "qstringPrinter.h"
 #include "velk_component.h"
 #include "velk_debugCapture.h"
@@ -66,20 +68,27 @@ TEST(chroniclePluginTest, FactoryAnswersForItsThreeKeys)
     }
 }
 
-TEST(chroniclePluginTest, CreateMakesALogControlOwnedByItsParent)
+TEST(chroniclePluginTest, CreateMakesEachControlOwnedByItsParent)
 {
+    const struct
+    {
+        const char* key;
+        const char* name;
+    } rows[] = {{"chronicle", "log"}, {"velk_data_Table", "table"}, {"velk_data_form", "form"}};
     std::unique_ptr<velk_component> factory(ucm_instantiate());
     QWidget panel;
-    QWidget* control = factory->create("chronicle", &panel, "log");
-    ASSERT_NE(control, nullptr);
-    EXPECT_NE(qobject_cast<chronicle*>(control), nullptr);
-    EXPECT_EQ(control->parentWidget(), &panel);
-    EXPECT_EQ(control->objectName(), "log");
-    EXPECT_STREQ(control->metaObject()->className(), "chronicle");
-    EXPECT_TRUE(qobject_cast<velk_captionTarget*>(control));
-    // Not built yet: the table and the form controls.
-    EXPECT_EQ(factory->create("velk_data_Table", &panel, "table"), nullptr);
-    EXPECT_EQ(factory->create("velk_data_form", &panel, "form"), nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        QWidget* control = factory->create(row.key, &panel, row.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->parentWidget(), &panel);
+        EXPECT_EQ(control->objectName(), row.name);
+        EXPECT_STREQ(control->metaObject()->className(), row.key);
+        EXPECT_TRUE(qobject_cast<velk_captionTarget*>(control));
+    }
+    EXPECT_NE(qobject_cast<chronicle*>(panel.findChild<QWidget*>("log")), nullptr);
+    EXPECT_NE(qobject_cast<velk_data_Table*>(panel.findChild<QWidget*>("table")), nullptr);
+    EXPECT_NE(qobject_cast<velk_data_form*>(panel.findChild<QWidget*>("form")), nullptr);
 }
 
 // Every pixel of the icon against the picture it shows.
@@ -114,17 +123,20 @@ TEST(chroniclePluginTest, IconIsTheFramedTextField)
     }
 }
 
-TEST(chroniclePluginTest, LoaderCreatesTheLogControlByKey)
+TEST(chroniclePluginTest, LoaderCreatesTheControlsByKey)
 {
     const QString library = qEnvironmentVariable("VELK_PLUGIN_PATH") + "/libchronicle.so";
     ASSERT_TRUE(velk_plugin_loader::load(library));
-    for (const char* key : {"chronicle", "velk_data_Table", "velk_data_form"})
-        EXPECT_TRUE(velk_plugin_loader::keys().contains(key)) << key;
     QWidget panel;
-    QWidget* control = velk_plugin_loader::create("chronicle", &panel, "log");
-    ASSERT_NE(control, nullptr);
-    EXPECT_STREQ(control->metaObject()->className(), "chronicle");
-    EXPECT_EQ(control->objectName(), "log");
+    for (const char* key : {"chronicle", "velk_data_Table", "velk_data_form"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(velk_plugin_loader::keys().contains(key));
+        QWidget* control = velk_plugin_loader::create(key, &panel, QString(key) + "1");
+        ASSERT_NE(control, nullptr);
+        EXPECT_STREQ(control->metaObject()->className(), key);
+        EXPECT_EQ(control->objectName(), QString(key) + "1");
+    }
+    EXPECT_EQ(velk_plugin_loader::create("velk_data_TABLE", &panel, "x"), nullptr);
 }
 
 } // namespace
