@@ -34,6 +34,8 @@ velk_data_Table::velk_data_Table(QWidget* parent, const char* name)
         requestMenu(index.row(), index.column(), pos);
     });
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a row, each column as wide as its texts: a table reads across.
+    setWordWrap(false);
 }
 
 velk_data_Table::~velk_data_Table()
@@ -140,6 +142,7 @@ void velk_data_Table::loadTable(const QSqlDatabase& database)
     }
     connect(next, &gridTableModel::writeFailed, this, &velk_data_Table::writeFailed);
     showRows(next);
+    resizeColumnsToContents();
     if (next->rowCount() > 0)
         setCurrentIndex(next->index(0, 0));
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers

@@ -1,10 +1,13 @@
 // Makes the demo facility's log database: days of the facility's log, as its
-// log driver would have written them, ending now.
+// log driver would have written them, ending now, and the table of the
+// facility's devices beside it.
 //
 //   velk-demo-logdb [--rows N] [--days D] [--seed S] [--if-missing] FILE
 //
-// --if-missing leaves a FILE alone that already holds entries.
+// --if-missing leaves a FILE alone that already holds entries, but for adding
+// the devices table when it lacks one.
 
+#include "demoDevices.h"
 #include "demoLogMix.h"
 #include "logDatabase.h"
 
@@ -15,6 +18,20 @@
 #include <cstdio>
 
 namespace {
+// The devices table, when the file does not have it yet.
+bool addDevices(const QString& file)
+{
+    bool made = false;
+    QString error;
+    if (!writeDemoDevices(file, &made, &error)) {
+        std::fprintf(stderr, "velk-demo-logdb: %s\n", qPrintable(error));
+        return false;
+    }
+    if (made)
+        std::fprintf(stderr, "velk-demo-logdb: %d devices in %s\n", demoDeviceCount(), qPrintable(file));
+    return true;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: velk-demo-logdb [--rows N] [--days D] [--seed S] [--if-missing] FILE\n");
@@ -63,7 +80,7 @@ int main(int argc, char** argv)
         return usage();
 
     if (ifMissing && logDatabase::holdsEntries(file))
-        return 0;
+        return addDevices(file) ? 0 : 1;
     QDir().mkpath(QFileInfo(file).absolutePath());
     for (const QString& part : {file, file + QLatin1String("-wal"), file + QLatin1String("-shm")})
         QFile::remove(part);
@@ -88,5 +105,5 @@ int main(int argc, char** argv)
     }
     database.close();
     std::fprintf(stderr, "velk-demo-logdb: %d entries over %d days in %s\n", rows, days, qPrintable(file));
-    return 0;
+    return addDevices(file) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The demo panel's log, as the host shows it: the history from a log
 // database made by the demo's tool, and new entries from the facility's log
-// driver, in their colours.
+// driver, in their colours; the facility's devices from the same database in
+// a grid, and the device of the selected entry in the labels of a form.
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +48,22 @@ QString run(const QString& program, const QStringList& arguments, const QProcess
     }
     *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return QString::fromLocal8Bit(process.readAllStandardError());
+}
+
+// Instance ids and their locations, as the instances file gives them.
+QMap<QString, QString> instanceLocations(const QString& file)
+{
+    QMap<QString, QString> locations;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return locations;
+    QXmlStreamReader xml(&in);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("instance"))
+            locations.insert(xml.attributes().value("id").toString(), xml.attributes().value("location").toString());
+    }
+    return locations;
 }
 
 int countColour(const QImage& image, const QRect& area, QRgb colour)
@@ -84,6 +102,7 @@ TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
     const QString made = run(VELK_DEMO_LOGDB_EXE, {database()}, environment, &exitCode);
     ASSERT_EQ(exitCode, 0) << made.toStdString();
     EXPECT_TRUE(made.contains("velk-demo-logdb: 40000 entries over 7 days in ")) << made.toStdString();
+    EXPECT_TRUE(made.contains("velk-demo-logdb: 11 devices in ")) << made.toStdString();
     const QString again = run(VELK_DEMO_LOGDB_EXE, {"--if-missing", database()}, environment, &exitCode);
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(again.isEmpty()) << "a database with entries is left alone";
@@ -97,10 +116,13 @@ TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
     EXPECT_TRUE(errors.contains("velk-panel-host: log driver 30 runs, logging the takes of router 10 into "
                                 "data/demo_log.sqlite"));
     EXPECT_TRUE(errors.contains("chronicle_getData::run() END read entries:500")) << errors.toStdString();
+    for (const char* trouble : {"velk_data_Table::updateData() - ", "velk_data_form::updateConfig() - ",
+                                "Failed to find button - ", "Failed to connect to database - "})
+        EXPECT_FALSE(errors.contains(trouble)) << trouble;
 
     // The log control's area of the panel.
     const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(1420, 480));
+    ASSERT_EQ(image.size(), QSize(1420, 760));
     const QRect log(778, 40, 624, 420);
     struct colour
     {
@@ -122,6 +144,18 @@ TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
         + countColour(image, log, QColor("darkRed").rgb()) + countColour(image, log, QColor("red").rgb());
     EXPECT_GT(warningText, 0);
 
+    // The devices' grid and the labels the form writes the selected entry's
+    // device into hold text.
+    const auto dark = [&image](const QRect& area) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+        return found;
+    };
+    EXPECT_GT(dark(QRect(18, 532, 720, 190)), 2000) << "the devices' grid";
+    EXPECT_GT(dark(QRect(906, 516, 498, 156)), 500) << "the selected device's labels";
+
     // What arrived live is in the database too, so a reload shows it.
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demoLogTest");
@@ -134,6 +168,20 @@ TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
         ASSERT_TRUE(query.exec("SELECT COUNT(*) FROM historical_log"));
         ASSERT_TRUE(query.next());
         EXPECT_GT(query.value(0).toInt(), 40000);
+
+        // Every device the log names has its row, at its instance's location.
+        ASSERT_TRUE(query.exec("SELECT DISTINCT device_name FROM historical_log WHERE device_name NOT IN "
+                               "(SELECT device_name FROM devices)"));
+        EXPECT_FALSE(query.next()) << query.value(0).toString().toStdString();
+        ASSERT_TRUE(query.exec("SELECT device_name, location FROM devices"));
+        const QMap<QString, QString> locations = instanceLocations(facility() + "/config/instances.xml");
+        int devices = 0;
+        while (query.next()) {
+            ++devices;
+            EXPECT_EQ(query.value(1).toString().toStdString(),
+                      locations.value(query.value(0).toString()).toStdString()) << query.value(0).toString().toStdString();
+        }
+        EXPECT_EQ(devices, 11);
     }
     QSqlDatabase::removeDatabase("demoLogTest");
 }
