@@ -100,13 +100,8 @@ chronicle::~chronicle()
     }
     colours.reset();
 
-    qDebug().noquote() << QStringLiteral("stop the connection thread");
-    connection->terminate();
-    qDebug().noquote() << QStringLiteral("wait for connection thread to terminate");
-    connection->wait();
-    qDebug().noquote() << QStringLiteral("delete connection object");
     connectionCycle.reset();
-    connection.reset();
+    tearDownConnection(connection);
 
     statusItems.clear();
     messageItems.clear();

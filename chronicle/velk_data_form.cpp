@@ -64,6 +64,7 @@ velk_data_form::velk_data_form(QWidget* parent, const char* name)
 velk_data_form::~velk_data_form()
 {
     tearDownConnection(connection);
+    dropRecords();
     for (const binding& b : proxies)
         delete b.proxy;
 }
@@ -191,40 +192,38 @@ void velk_data_form::loadRecords(const QSqlDatabase& database)
     bindControls();
     if (!lastSelectEmpty)
         clearControls();
+    showRecords(selectRecords(database));
+}
 
+formTableModel* velk_data_form::selectRecords(const QSqlDatabase& database)
+{
     const QString table = existingTableName(database, tableName);
-    auto* next = new formTableModel(this, database);
-    QString refused;
     if (table.isNull()) {
         if (!tableName.isEmpty())
-            refused = QLatin1String("velk_data_form::updateConfig() - Can't find table ") + tableName
-                + QLatin1String(" in database ") + connection->connectionName();
-    } else {
-        next->setTable(table);
-        QList<formFilterTerm> terms;
-        QString condition, why;
-        QVariantList values;
-        if (!parseFormFilter(filter, &terms, &why)
-            || !formFilterCondition(terms, next->record(), database.driver(), &condition, &values, &why)) {
-            refused = QLatin1String("velk_data_form::updateConfig() - Filter.Set refused, ") + why
+            qDebug().noquote() << QLatin1String("velk_data_form::updateConfig() - Can't find table ") + tableName
+                    + QLatin1String(" in database ") + connection->connectionName();
+        return nullptr;
+    }
+    auto selected = std::make_unique<formTableModel>(this, database);
+    selected->setTable(table);
+    QList<formFilterTerm> terms;
+    QString condition, why;
+    QVariantList values;
+    if (!parseFormFilter(filter, &terms, &why)
+        || !formFilterCondition(terms, selected->record(), database.driver(), &condition, &values, &why)) {
+        qDebug().noquote() << QLatin1String("velk_data_form::updateConfig() - Filter.Set refused, ") + why
                 + QLatin1String(": ") + filter;
-        } else {
-            next->setBoundFilter(condition, values);
-            if (!next->select()) {
-                const QSqlError error = next->lastError();
-                connection->queryFailed(error);
-                refused = QLatin1String("velk_data_form::updateConfig() - Can't read table ") + table
-                    + QLatin1String(", error '") + error.text() + QLatin1Char('\'');
-            }
-        }
+        return nullptr;
     }
-    if (table.isNull() || !refused.isEmpty()) {
-        delete next;
-        next = nullptr;
-        if (!refused.isEmpty())
-            qDebug().noquote() << refused;
+    selected->setBoundFilter(condition, values);
+    if (!selected->select()) {
+        const QSqlError error = selected->lastError();
+        connection->queryFailed(error);
+        qDebug().noquote() << QLatin1String("velk_data_form::updateConfig() - Can't read table ") + table
+                + QLatin1String(", error '") + error.text() + QLatin1Char('\'');
+        return nullptr;
     }
-    showRecords(next);
+    return selected.release();
 }
 
 void velk_data_form::bindControls()
@@ -246,18 +245,18 @@ void velk_data_form::bindControls()
     }
 }
 
-void velk_data_form::showRecords(formTableModel* next)
+void velk_data_form::showRecords(formTableModel* selected)
 {
     dropRecords();
-    lastSelectEmpty = !next || next->rowCount() == 0;
+    lastSelectEmpty = !selected || selected->rowCount() == 0;
     if (lastSelectEmpty) {
         // Never leave a control showing a record that was not selected.
-        delete next;
+        delete selected;
         clearControls();
         updateButtons();
         return;
     }
-    records = next;
+    records = selected;
     mapper = new QDataWidgetMapper(this);
     mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
     mapper->setModel(records);

@@ -77,8 +77,12 @@ private:
     void clearBindings();
     QString answerQuery(const QString& key) const;
     void loadRecords(const QSqlDatabase& database);
+    // The records the settings and the filter select, or null (one debug
+    // line says why).
+    formTableModel* selectRecords(const QSqlDatabase& database);
     void bindControls();
-    void showRecords(formTableModel* records);
+    // Shows the first of `selected` (owned from now on), or no record.
+    void showRecords(formTableModel* selected);
     void dropRecords();
     void clearControls();
     void updateButtons();
