@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -209,6 +210,29 @@ TEST_F(formControlTest, TwoLabelsFollowTheRecordsThroughTheButtons)
         EXPECT_EQ(p.button("<")->isEnabled(), move.record > 0);
         EXPECT_EQ(p.button(">")->isEnabled(), move.record < devices.size() - 1);
     }
+}
+
+TEST_F(formControlTest, RecordsComeInTheOrderOfThePrimaryKey)
+{
+    // A key of two fields that is not the order the rows were written in.
+    {
+        sqliteReader writer(file());
+        QSqlQuery query(writer.database());
+        ASSERT_TRUE(query.exec("CREATE TABLE racks (room TEXT, rack INTEGER, device_name TEXT, location TEXT, "
+                               "PRIMARY KEY (room, rack))"));
+        for (const char* row : {"('MCR', 2, 'b', 'MCR 2')", "('Apparatus', 9, 'a', 'Apparatus 9')",
+                                "('MCR', 1, 'c', 'MCR 1')", "('Apparatus', 3, 'd', 'Apparatus 3')"})
+            ASSERT_TRUE(query.exec(QString("INSERT INTO racks VALUES ") + row));
+    }
+    formPanel p;
+    p.configure(file(), "racks");
+    QStringList order;
+    ASSERT_TRUE(p.shows("d", "Apparatus 3"));
+    for (int i = 0; i < 4; ++i) {
+        order.append(p.locationLabel->text());
+        p.click(">");
+    }
+    EXPECT_EQ(order, QStringList({"Apparatus 3", "Apparatus 9", "MCR 1", "MCR 2"}));
 }
 
 TEST_F(formControlTest, ManyRecordsAreReadAsTheButtonsReachThem)
