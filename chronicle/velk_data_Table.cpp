@@ -40,6 +40,8 @@ velk_data_Table::velk_data_Table(QWidget* parent, const char* name)
 
 velk_data_Table::~velk_data_Table()
 {
+    // The rows go before their connection does.
+    showRows(nullptr);
     tearDownConnection(connection);
 }
 

@@ -63,8 +63,9 @@ velk_data_form::velk_data_form(QWidget* parent, const char* name)
 
 velk_data_form::~velk_data_form()
 {
-    tearDownConnection(connection);
+    // The records go before their connection does.
     dropRecords();
+    tearDownConnection(connection);
     for (const binding& b : proxies)
         delete b.proxy;
 }

@@ -136,10 +136,24 @@ dbConnection::dbConnection(bool allowReserve, const QString& namePrefix, IDataba
     qDebug().noquote() << QLatin1String("dbConnection::dbConnection() created db: ") + m_connectionName;
 }
 
+// A connection the worker made and still holds goes with it, so that a panel
+// opened and closed again and again does not leave a server connection behind
+// each time. An attempt abandoned while the driver still tried is the
+// opener's to clean up; the owner has dropped its models and queries by now.
 dbConnection::~dbConnection()
 {
     terminate();
     wait();
+    bool own = false;
+    {
+        QMutexLocker guard(&m_stateLock);
+        own = m_database.isValid();
+        if (own)
+            m_database.close();
+        m_database = QSqlDatabase();
+    }
+    if (own)
+        QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 void dbConnection::start()

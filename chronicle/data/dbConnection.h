@@ -41,7 +41,8 @@
 // terminate() abandons both, so wait() returns at once. The abandoned opener
 // finishes on its own, then removes its connection; it touches nothing of
 // the worker and holds no lock that a surviving user needs. The owner still
-// stops its borrowers before it deletes the worker.
+// stops its borrowers, and drops its models and queries, before it deletes
+// the worker: deleting it closes and removes the connection it holds.
 
 #include "IDatabaseMessage.h"
 #include "dbConnectionSettings.h"

@@ -113,6 +113,31 @@ TEST_F(dbConnectionTest, OpensAGoodFileAndHandsTheConnectionToItsOwner)
     EXPECT_EQ(value, 42);
 }
 
+// A panel opened and closed again and again leaves no connection behind.
+TEST_F(dbConnectionTest, DeletingTheWorkerClosesAndRemovesItsConnection)
+{
+    QStringList names;
+    for (int round = 0; round < 3; ++round) {
+        auto connection = std::make_unique<dbConnection>(true, QString(), nullptr);
+        useSqlite(connection->mainSettings, goodFile());
+        connection->start();
+        ASSERT_TRUE(waitForIdle(*connection));
+        ASSERT_TRUE(connection->openDatabase().isOpen());
+        names.append(connection->connectionName());
+        velk_debugCapture capture;
+        connection.reset();
+        EXPECT_FALSE(QSqlDatabase::contains(names.last()));
+        EXPECT_TRUE(capture.lines().filter("still in use").isEmpty()) << capture.lines().join('\n').toStdString();
+    }
+    EXPECT_EQ(names.removeDuplicates(), 0);
+
+    // A worker that never connected has nothing to remove.
+    auto idle = std::make_unique<dbConnection>(true, QString(), nullptr);
+    const QString name = idle->connectionName();
+    idle.reset();
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+}
+
 TEST_F(dbConnectionTest, ReplacingTellsTheOwnerFirstAndWaitsForTheAccessLock)
 {
     dbConnection connection(false, QString(), nullptr);

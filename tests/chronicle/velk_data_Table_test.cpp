@@ -345,4 +345,21 @@ TEST_F(tableControlTest, ContextMenuRequestWritesALineAndTeardownItsThree)
                                             "delete connection object"}));
 }
 
+// A grid that shows its rows takes its connection with it, and nothing is left in use.
+TEST_F(tableControlTest, TeardownOfAConnectedGridLeavesNoConnection)
+{
+    const QStringList before = QSqlDatabase::connectionNames();
+    auto table = std::make_unique<velk_data_Table>();
+    table->show();
+    configure(*table);
+    ASSERT_TRUE(waitForRows(*table, sampleDevices().size()));
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before.size() + 1);
+
+    velk_debugCapture capture;
+    table.reset();
+    EXPECT_EQ(capture.lines(), QStringList({"stop the connection thread", "wait for connection thread to terminate",
+                                            "delete connection object"}));
+    EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+}
+
 } // namespace

@@ -474,9 +474,12 @@ TEST_F(formControlTest, ResetEmptiesTheBoundControlsAndTeardownSaysSo)
     EXPECT_EQ(p->locationLabel->text(), "");
 
     velk_debugCapture capture;
+    const QStringList before = QSqlDatabase::connectionNames();
     delete p->form;
     EXPECT_EQ(capture.lines(), QStringList({"stop the connection thread", "wait for connection thread to terminate",
                                             "delete connection object"}));
+    // Its connection went with it.
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before.size() - 1);
 }
 
 } // namespace
