@@ -1,5 +1,7 @@
 #include "deviceLocations.h"
 
+#include "velk_text.h"
+
 #include <QDomDocument>
 #include <QFile>
 
@@ -17,11 +19,12 @@ void loadDeviceLocations()
     if (!file.open(QIODevice::ReadOnly))
         return;
     QDomDocument document(QStringLiteral("instances"));
-    if (!document.setContent(&file)) {
-        file.close();
-        return;
-    }
+    // A file written long ago in Latin-1 reads as the other readers of the
+    // instances file read it.
+    const bool parsed = velk_setXmlContent(&document, file.readAll());
     file.close();
+    if (!parsed)
+        return;
 
     // Only direct children of the document element count; nested instances
     // belong to composites and carry no location of their own.

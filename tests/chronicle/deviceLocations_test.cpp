@@ -77,6 +77,34 @@ TEST_F(deviceLocationsTest, PathIsBuiltFromTheVariablesAsTheyAre)
     EXPECT_TRUE(deviceLocations.isEmpty());
 }
 
+// A file written long ago in Latin-1, with or without a declaration that
+// says so, gives the locations its UTF-8 copy gives.
+TEST_F(deviceLocationsTest, ALatin1FileGivesTheSameLocations)
+{
+    const QString body = QStringLiteral("<instances>\n"
+                                        "  <instance id=\"RÉGIE_B\" composite=\"no\" location=\"Régie B, étage 2\"/>\n"
+                                        "  <instance id=\"RTR_MAIN\" composite=\"no\" location=\"MCR\"/>\n"
+                                        "</instances>\n");
+    const QMap<QString, QString> expected{{"RÉGIE_B", "Régie B, étage 2"}, {"RTR_MAIN", "MCR"}};
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+    } files[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body.toUtf8()},
+        {"Latin-1 without a declaration", body.toLatin1()},
+        {"Latin-1 declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body.toLatin1()},
+        {"Latin-1 declared as such", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + body.toLatin1()},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        deviceLocations.clear();
+        write(file.content);
+        loadDeviceLocations();
+        EXPECT_EQ(deviceLocations, expected);
+    }
+}
+
 TEST_F(deviceLocationsTest, DemoFacility)
 {
     qputenv("CC_ROOT", qgetenv("VELK_SOURCE_DIR") + "/demo");
