@@ -10,6 +10,7 @@
 #include "logLbi.h"
 #include "logLbiColour.h"
 #include "logLbiDelegate.h"
+#include "logPrinter.h"
 #include "logQueue.h"
 #include "velk_codes.h"
 #include "velk_config.h"
@@ -43,6 +44,7 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
 
     entryFilter = std::make_unique<logFilter>();
     colours = std::make_unique<logLbiColour>();
+    printer = std::make_unique<logPrinter>(this, colours.get());
     connection = std::make_unique<dbConnection>(true, QString(), this);
     connectionCycle = std::make_unique<dbConnectionCycle>(connection.get());
     // The query thread keeps nothing on the connection between runs; this
@@ -98,6 +100,7 @@ chronicle::~chronicle()
         queryThread->wait();
         queryThread.reset();
     }
+    printer.reset();
     colours.reset();
 
     connectionCycle.reset();
@@ -208,11 +211,15 @@ void chronicle::edit(bool* changed, bool* filter)
         *filter = false;
 }
 
-void chronicle::printAll() {}
+// The commands do not look at whether anything was printed.
+void chronicle::printAll()
+{
+    printer->printAll();
+}
 
 void chronicle::printRange(const QString& range)
 {
-    Q_UNUSED(range);
+    printer->printRange(range);
 }
 
 logLbi* chronicle::entryAt(int row) const

@@ -36,6 +36,7 @@ class dbConnection;
 class logFilter;
 class logLbi;
 class logLbiColour;
+class logPrinter;
 class logQueue;
 
 class chronicle : public QTreeWidget, public velk_captionTarget, public IccClientCallback, public IDatabaseMessage
@@ -58,7 +59,8 @@ public:
     // Any thread: shows the text as a Database entry, through a MessageEvent.
     void databaseMessage(const QString& text) override;
 
-    // "PrintAll" and "Print=<range>": the printing unit fills these in.
+    // "PrintAll" and "Print=<range>": straight to the default printer, or to
+    // the PDF file that "PrintPdf" or the host names (logPrinter.h).
     void printAll();
     void printRange(const QString& range);
 
@@ -175,6 +177,8 @@ private:
     QSqlDatabase database;
     std::unique_ptr<logFilter> entryFilter;
     std::unique_ptr<logLbiColour> colours;
+    // Prints with the colour set above; holds "PrintPdf", which "reset" keeps.
+    std::unique_ptr<logPrinter> printer;
     QSet<logLbi*> statusItems;     // the loading chain's progress entries
     QSet<logLbi*> messageItems;    // the databases' messages; they stay until the next reload
     QSet<logLbi*> replacedByLoad;  // entries the running load's rows replace

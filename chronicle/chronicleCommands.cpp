@@ -6,6 +6,7 @@
 #include "logFilter.h"
 #include "logLbi.h"
 #include "logLbiColour.h"
+#include "logPrinter.h"
 #include "velk_cachedData.h"
 #include "velk_text.h"
 
@@ -125,6 +126,10 @@ void chronicle::handleCommand(QString& command)
     }
     if (word == "Print") {
         printRange(value);
+        return;
+    }
+    if (word == "PrintPdf") {
+        printer->setPdfFile(value);
         return;
     }
     for (const bool reserve : {false, true}) {
@@ -310,6 +315,8 @@ QString chronicle::answerQuery(const QString& key) const
         return setting(key, slaveNavigate);
     if (key == QLatin1String("Slave.Form.Device"))
         return setting(key, slaveFormDevice);
+    if (key == QLatin1String("PrintPdf"))
+        return setting(key, printer->pdfFile());
     for (const flagSetting& flag : flagSettings) {
         if (flag.member != &chronicle::sortAscending && key == QLatin1String(flag.key))
             return setting(key, boolText(this->*flag.member));
@@ -365,13 +372,14 @@ QString chronicle::allSettings() const
             line(QLatin1String(text.key) + suffix, settings.*text.field);
     }
 
+    const QString pdfFile = printer->pdfFile();
     const struct
     {
         const char* key;
         const QString& text;
     } texts[] = {
         {"stylesheet.style", stylesheetStyle}, {"stylesheet.states", stylesheetStates}, {"VelkDriver", velkDriver},
-        {"Slave.Form.Device", slaveFormDevice}, {"Slave.Navigate", slaveNavigate},
+        {"Slave.Form.Device", slaveFormDevice}, {"Slave.Navigate", slaveNavigate},   {"PrintPdf", pdfFile},
     };
     for (const auto& text : texts) {
         if (!text.text.isEmpty())

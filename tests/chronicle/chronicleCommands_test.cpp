@@ -55,6 +55,7 @@ TEST_F(chronicleTest, SingleQueriesAnswerTheDefaults)
         {"stylesheet.states", "stylesheet.states="},
         {"Slave.Navigate", "Slave.Navigate="},
         {"Slave.Form.Device", "Slave.Form.Device="},
+        {"PrintPdf", "PrintPdf="},
         {"ShowDateTime", "ShowDateTime=true"},
         {"ShowMsec", "ShowMsec=false"},
         {"ShowGroup", "ShowGroup=true"},
@@ -156,6 +157,10 @@ TEST_F(chronicleTest, CommandsSetWhatTheQueriesAnswer)
         {"form slave", "Slave.Form.Device=form", "Slave.Form.Device", "Slave.Form.Device=form", false},
         {"slave without sub-key", "Slave=nav", "Slave.Navigate", "Slave.Navigate=", false},
         {"slave unknown sub-key", "Slave.Form=form", "Slave.Form.Device", "Slave.Form.Device=", false},
+        {"PDF file", "PrintPdf=/srv/print/log.pdf", "PrintPdf", "PrintPdf=/srv/print/log.pdf", false},
+        {"PDF file as UTF-8", "PrintPdf=/srv/Студия/log=1.pdf", "PrintPdf", "PrintPdf=/srv/Студия/log=1.pdf", false},
+        {"PDF file emptied", "PrintPdf=", "PrintPdf", "PrintPdf=", false},
+        {"PDF key in the wrong case", "printpdf=/tmp/x.pdf", "PrintPdf", "PrintPdf=", false},
         {"width", "width.dateTime=150", "width.dateTime", "width.dateTime=150", true},
         {"width state", "width.state=20", "width.state", "width.state=20", true},
         {"width of the text", "width.Text=20", "width.level", "width.level=100", false},
@@ -192,7 +197,7 @@ TEST_F(chronicleTest, AllSettingsInTheirOrder)
         "ShowSingleInstance=true", "SortAscending=false", "ShowIfNoGroup=true", "notify.changed=false",
         "notify.pressed=false", "ShowText=false", "ShowLevel=false", "ShowState=false", "ShowProcess=false",
         "ShowLocation=true", "ShowDevice=false", "ShowGroup=false", "ShowMsec=true", "ShowDateTime=false",
-        "Slave.Navigate=nav", "Slave.Form.Device=form", "VelkDriver=30", "stylesheet.states=alarm",
+        "PrintPdf=/srv/print/log.pdf", "Slave.Navigate=nav", "Slave.Form.Device=form", "VelkDriver=30", "stylesheet.states=alarm",
         "stylesheet.style=dark", "Password_reserve=p2", "User_reserve=u2", "Host_reserve=h2", "Database_reserve=d2",
         "dbDriver_reserve=QMARIADB", "dbEnable_reserve=true", "Password=p1", "User=u1", "Host=h1", "Database=d1",
         "dbDriver=QSQLITE",
@@ -204,7 +209,7 @@ TEST_F(chronicleTest, AllSettingsInTheirOrder)
               "dbEnable_reserve=true\ndbDriver_reserve=QMARIADB\nDatabase_reserve=d2\nHost_reserve=h2\n"
               "User_reserve=u2\nPassword_reserve=p2\n"
               "stylesheet.style=dark\nstylesheet.states=alarm\nVelkDriver=30\nSlave.Form.Device=form\n"
-              "Slave.Navigate=nav\n"
+              "Slave.Navigate=nav\nPrintPdf=/srv/print/log.pdf\n"
               "ShowDateTime=false\nShowMsec=true\nShowGroup=false\nShowDevice=false\nShowLocation=true\n"
               "ShowProcess=false\nShowState=false\nShowLevel=false\nShowText=false\nnotify.pressed=false\n"
               "notify.changed=false\nShowIfNoGroup=true\nSortAscending=false\nShowSingleInstance=true\n"
@@ -228,6 +233,7 @@ TEST_F(chronicleTest, PanelSavedFromAllSettingsRebuildsAnEqualControl)
     for (const char* command :
          {"dbEnable=true", "dbDriver=QSQLITE", "Database=../data/log & <more>.sqlite", "User=ops", "Password=a\"b'c",
           "dbEnable_reserve=false", "stylesheet.style=dark", "VelkDriver=30,31", "Slave.Navigate=nav",
+          "PrintPdf=/srv/print/Студия log.pdf",
           "ShowLocation=true", "ShowProcess=false", "notify.pressed=false", "SortAscending=false", "MaxShow=1200",
           "OrderBy=Level", "Filter.Devices.set=RTR_MAIN; O'Brien", "Filter.Groups.add=MCR",
           "Filter.State.Ack=false", "Filter.Level.Major.Alarm=false", "Filter.DateTime.Between=2024-03-07 10:00:00 + 2024-03-08 00:00:00",
@@ -292,11 +298,12 @@ TEST_F(chronicleTest, ColumnsFollowTheShowFlagsAndWidths)
     EXPECT_EQ(c->columnCount(), 0);
 }
 
-TEST_F(chronicleTest, ResetBringsBackTheDefaultsButKeepsSlavesAndDrivers)
+TEST_F(chronicleTest, ResetBringsBackTheDefaultsButKeepsSlavesDriversAndThePdfFile)
 {
     chronicle* c = make();
     for (const char* command :
-         {"Slave.Navigate=nav", "Slave.Form.Device=form", "VelkDriver=30", "ShowMsec=true", "LineHeight.Minimum=30",
+         {"Slave.Navigate=nav", "Slave.Form.Device=form", "VelkDriver=30", "PrintPdf=log.pdf", "ShowMsec=true",
+          "LineHeight.Minimum=30",
           "MaxShow=9", "OrderBy=Text", "SortAscending=false", "Filter.Devices.set=X", "colour.info.text=red",
           "fontsize=31", "stylesheet.style=dark", "scrollMode=Never", "Database=x", "scrollBarMode=AlwaysOn"})
         send(c, command);
@@ -304,7 +311,7 @@ TEST_F(chronicleTest, ResetBringsBackTheDefaultsButKeepsSlavesAndDrivers)
     chronicleProbe::report(*c, logReport("2024-03-07 10:00:00", 0, "p", "d", "g", 1, 0, "t"));
     send(c, "reset");
     EXPECT_EQ(send(c, "return=all"), databaseDefaults + "VelkDriver=30\nSlave.Form.Device=form\nSlave.Navigate=nav\n"
-                                                        "scrollBarMode=AlwaysOn\n");
+                                                        "PrintPdf=log.pdf\nscrollBarMode=AlwaysOn\n");
     EXPECT_FALSE(logLbi::showMilliseconds);
     EXPECT_EQ(logLbi::minimumHeight, 0);
     EXPECT_EQ(c->font(), QWidget().font()) << "the font set by command is dropped";

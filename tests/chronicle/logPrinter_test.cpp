@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -98,16 +97,6 @@ QRect printableArea()
     return area;
 }
 
-// The entry texts "entry N" of a printed text, in the order printed.
-QStringList entryNames(const QString& text)
-{
-    QStringList names;
-    QRegularExpressionMatchIterator it = QRegularExpression("entry \\d+").globalMatch(text);
-    while (it.hasNext())
-        names.append(it.next().captured(0));
-    return names;
-}
-
 // The printed lines with their runs of spaces made single; blank lines and
 // the page break left out.
 QStringList textLines(const QString& text)
@@ -120,13 +109,7 @@ QStringList textLines(const QString& text)
     return lines;
 }
 
-QStringList names(int first, int last)
-{
-    QStringList list;
-    for (int n = first; n <= last; ++n)
-        list.append(QStringLiteral("entry %1").arg(n));
-    return list;
-}
+using pdfPages::entryNames;
 
 class logPrinterTest : public ::testing::Test
 {
@@ -301,7 +284,7 @@ TEST_F(logPrinterTest, ALongLogGoesOnTwoPagesWithTheHeaderOnBoth)
     const QStringList onSecond = entryNames(second);
     EXPECT_GT(onFirst.size(), 20);
     EXPECT_GT(onSecond.size(), 0);
-    EXPECT_EQ(onFirst + onSecond, names(0, 99));
+    EXPECT_EQ(onFirst + onSecond, entryNames(0, 99));
 
     // The header of the second page in bold black, at the top as on the first.
     const QRect area = printableArea();
@@ -400,7 +383,7 @@ TEST_F(logPrinterTest, PrintRangeAroundTheSelectedEntry)
         SCOPED_TRACE(c.range);
         QFile::remove(pdf);
         ASSERT_TRUE(printer.printRange(c.range));
-        EXPECT_EQ(entryNames(pdfPages::text(pdf)), names(c.first, c.last));
+        EXPECT_EQ(entryNames(pdfPages::text(pdf)), entryNames(c.first, c.last));
     }
 
     // The selected entry is the one framed, also among its neighbours.
@@ -434,7 +417,7 @@ TEST_F(logPrinterTest, TheControlsPdfFileComesBeforeTheHosts)
 
     printer.setPdfFile(QString());
     ASSERT_TRUE(printer.printAll());
-    EXPECT_EQ(entryNames(pdfPages::text(hostPdf)), names(0, 1));
+    EXPECT_EQ(entryNames(pdfPages::text(hostPdf)), entryNames(0, 1));
 }
 
 TEST_F(logPrinterTest, APdfFileThatCannotBeWrittenIsReported)

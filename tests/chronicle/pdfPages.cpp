@@ -44,3 +44,20 @@ QString pdfPages::text(const QString& file, int page)
 {
     return QString::fromUtf8(run("pdftotext", pageRange(page) + QStringList{"-layout", file, "-"}));
 }
+
+QStringList pdfPages::entryNames(const QString& text)
+{
+    QStringList names;
+    QRegularExpressionMatchIterator it = QRegularExpression("entry \\d+").globalMatch(text);
+    while (it.hasNext())
+        names.append(it.next().captured(0));
+    return names;
+}
+
+QStringList pdfPages::entryNames(int first, int last)
+{
+    QStringList names;
+    for (int n = first; n <= last; ++n)
+        names.append(QStringLiteral("entry %1").arg(n));
+    return names;
+}

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace pdfPages {
 // 0 when the file is missing or not a PDF.
@@ -12,4 +13,9 @@ int count(const QString& file);
 QImage render(const QString& file, int page, int dpi);
 // The text of page `page`, or of every page when `page` is 0, in reading order.
 QString text(const QString& file, int page = 0);
+
+// The printing tests name their entries "entry N": the names found in a
+// printed text, in the order printed; and the names of N = first to last.
+QStringList entryNames(const QString& text);
+QStringList entryNames(int first, int last);
 }
