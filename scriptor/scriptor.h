@@ -100,6 +100,9 @@ public:
     void SetGeometry(int x, int y, int width, int height);
     void SetSize(int width, int height);
     bool ControlState(const char* panel, const char* control, bool enable);
+    // A direct child named `control` of the script's panel `panel`; the empty
+    // name, when no panel of the script has it, stands for the panel this
+    // control lies on, so that a script reaches its host panel's controls.
     QWidget* findWidget(const QString& panel, const QString& control);
 
     // Settings, users, devices and navigation (api/scriptorSettings.cpp).

@@ -13,6 +13,9 @@
 QWidget* scriptor::findWidget(const QString& panel, const QString& control)
 {
     QWidget* top = d->panels.value(panel);
+    // The host's panel belongs to the host: it is reached, never registered.
+    if (!top && panel.isEmpty())
+        top = parentWidget();
     if (!top) {
         qDebug().noquote() << QStringLiteral("can't find panel of name %1").arg(panel);
         return nullptr;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -184,6 +185,37 @@ TEST_F(demoLogTest, ThePanelShowsTheLogInItsColoursAndTheRoutersTakesArriveLive)
         EXPECT_EQ(devices, 11);
     }
     QSqlDatabase::removeDatabase("demoLogTest");
+}
+
+// "Print log" on the router panel: the script has the log control print
+// itself into the PDF file the panel gives it, beside the database.
+TEST_F(demoLogTest, ThePrintLogButtonPrintsTheLogIntoThePanelsPdfFile)
+{
+    int exitCode = 0;
+    const QString made = run(VELK_DEMO_LOGDB_EXE, {database()}, environment, &exitCode);
+    ASSERT_EQ(exitCode, 0) << made.toStdString();
+    const QString pdf = facility() + "/data/demo_log.pdf";
+    const QString errors = run(VELK_HOST_EXE, {"--quit-after", "3500", "--press",
+                                               "source5,destination1,take,printLog", "demo"},
+                               environment, &exitCode);
+    ASSERT_EQ(exitCode, 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("velk-panel-host: pressing \"printLog\"\nLUA DEBUG:router_logic: printed the log\n"))
+        << errors.toStdString();
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_EQ(text.exitCode(), 0) << "no PDF at " << pdf.toStdString();
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n'))
+        lines.append(line.simplified());
+    // The log's columns, then its entries: the history the log shows (500
+    // at most) with the take that arrived live among them.
+    EXPECT_EQ(lines.value(0), "Date & Time Device State Level Text");
+    const QRegularExpression entryLine("^\\w{3} \\w{3} \\d{1,2} \\d{4} \\d{2}:\\d{2}:\\d{2} ");
+    const int entries = int(lines.filter(entryLine).size());
+    EXPECT_EQ(entries, 500);
+    EXPECT_EQ(lines.filter("RTR_MAIN").filter("MON 1 now shows VT 1").size(), 1) << lines.join('\n').toStdString();
 }
 
 TEST_F(demoLogTest, WithoutTheDatabaseTheLogSaysWhyAndTheDriverStillReports)

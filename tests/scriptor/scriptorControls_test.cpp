@@ -1,9 +1,11 @@
 // Controls on the script's panels: found by name, switched, moved, created,
 // written and read; and the script control's own geometry.
+#include "PanelCore.h"
 #include "scriptorPanelFixture.h"
 #include "velk_textCases.h"
 
 #include <QLabel>
+#include <memory>
 
 namespace {
 
@@ -64,6 +66,49 @@ TEST_F(scriptorControlsTest, OnlyDirectChildrenOfARegisteredPanelAreFound)
     }
     EXPECT_TRUE(nested->isVisibleTo(panel));
     EXPECT_EQ(static_cast<QLabel*>(on(panel, "title"))->text(), "Router");
+}
+
+// A script reaches the controls of the panel its control lies on through the
+// empty panel name, as long as no panel of its own has that name; it cannot
+// create controls there.
+TEST_F(scriptorControlsTest, TheEmptyPanelNameReachesTheHostsPanel)
+{
+    write(QStringLiteral("s.lua"), buttonRecorder);
+    const QString host = writePanel(QStringLiteral("host.velk_ui"), 400, 200,
+                                    control("Label", "note", 10, 5, 200, 20, {"text=Ready"})
+                                        + control("scriptor", "logic", 10, 40, 300, 150,
+                                                  {"path=" + dir().toUtf8(), "scriptname=s"}));
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create(host, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    ASSERT_NE(panel, nullptr);
+    auto* c = on<scriptor>(panel.get(), "logic");
+    ASSERT_NE(c, nullptr);
+    auto* note = on<QLabel>(panel.get(), "note");
+
+    EXPECT_EQ(eval(c, "velk:textPut('text', 'Printing', '', 'note')"), "false");
+    EXPECT_EQ(note->text(), "Printing");
+    EXPECT_EQ(eval(c, "velk:textGet('text', nil, 'note')"), "Printing");
+    eval(c, "velk:controlHide('', 'note')");
+    EXPECT_FALSE(note->isVisibleTo(panel.get()));
+    {
+        velk_debugCapture debug;
+        EXPECT_EQ(eval(c, "velk:textGet('text', '', 'missing')"), "");
+        EXPECT_EQ(debug.lines(), QStringList{"can't find control of name missing on panel "});
+    }
+    EXPECT_EQ(eval(c, "velk:controlCreate('', 'made', 'Label', 0, 0, 10, 10, '')"), "");
+    EXPECT_EQ(on(panel.get(), "made"), nullptr);
+
+    // A panel of the script's own under the empty name comes first.
+    eval(c, "velk:panelShow('', 'router.velk_ui', '')");
+    eval(c, "velk:textPut('text', 'Own', '', 'title')");
+    EXPECT_EQ(on<QLabel>(scriptorPanelProbe::panel(c, ""), "title")->text(), "Own");
+    EXPECT_EQ(eval(c, "velk:textGet('text', '', 'note')"), "");
+
+    // A control on no panel has none to reach.
+    scriptor* alone = running(buttonRecorder, "alone");
+    velk_debugCapture debug;
+    EXPECT_EQ(eval(alone, "velk:textGet('text', '', 'note')"), "");
+    EXPECT_EQ(debug.lines(), QStringList{"can't find panel of name "});
 }
 
 TEST_F(scriptorControlsTest, TextPutSendsKeyEqualsValue)

@@ -8,7 +8,9 @@
 -- output asks first, in a popup. Every destination button shows the source
 -- it carries (its tally), from the router's revertives, and the status line
 -- says what happened. "Adjust router..." asks the facility's navigation
--- service for the router's adjust panel.
+-- service for the router's adjust panel. "Print log" prints the facility's
+-- log, the log control "log" beside this script's control on the host's
+-- panel, which the empty panel name reaches.
 --
 -- Settings the panel keeps: "destination", the destination chosen last. The
 -- host stores them through "return=all" and sends them back as commands.
@@ -18,6 +20,8 @@ local INSTANCE = "RTR_MAIN"
 local PROGRAMME = "PROGRAM" -- takes to this destination are confirmed first
 local PANEL = "router"
 local CONFIRM = "confirm"
+local LOG = "log"     -- the log control on the host's panel
+local HOST = ""       -- the panel this script's control lies on
 local COLUMNS = 8
 local WIDTH, GAP = 84, 6
 
@@ -103,6 +107,14 @@ local function askOrTake()
     end
 end
 
+-- The log control prints where its setting "PrintPdf" says, or on the printer.
+local function printLog()
+    velk:textPut("PrintAll", "", HOST, LOG)
+    local file = velk:textGet("PrintPdf", HOST, LOG)
+    if file == "" then status("Log printed") else status("Log printed to " .. file) end
+    velk:debug("router_logic: printed the log")
+end
+
 function Main(directory, handle)
     velk:debug("router_logic: started in \"%dir\" on workstation %ws", { dir = directory, ws = velk:workstation() })
     sources, destinations = velk:getRouterSize(ROUTER, 0), velk:getRouterSize(ROUTER, 1)
@@ -151,6 +163,8 @@ function ButtonCallback(press)
         source, destination = 0, 0
         restyle()
         describeChoice()
+    elseif press.id == "printLog" then
+        printLog()
     elseif press.id == "adjust" then
         velk:navigateAdjust(INSTANCE)
         status("Asked for the adjust panel of " .. INSTANCE)
