@@ -1,6 +1,7 @@
 // velk-facility: the facility service of a networked facility. Holds the
 // device state read from the facility's device files, applies the commands
 // that panel hosts send through the broker and publishes every change.
+// The facility's log drivers run in it.
 //
 //   velk-facility [--broker HOST:PORT] [--login FILE]
 //
@@ -8,14 +9,18 @@
 // the login must be the service's ("facility"). Runs until SIGTERM or SIGINT.
 
 #include "velk_facility_service.h"
+#include "velk_log_driver.h"
 #include "velk_shim_broker.h"
 #include "velk_system.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 namespace {
 int fail(const QString& message)
@@ -66,11 +71,25 @@ int main(int argc, char** argv)
     sigaddset(&stopping, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
+    // The drivers that run inside the service, added before it starts; they
+    // outlive it, which stops them.
+    std::vector<std::unique_ptr<velk_log_driver>> logDrivers;
+    for (const velk_log_driver_settings& settings : velk_log_driver_settings::ofFacility())
+        logDrivers.push_back(std::make_unique<velk_log_driver>(settings));
+
     velk_facility_service service(broker);
-    // Drivers that run inside the service are added here, before it starts:
-    //     service.state().addDriver(&driver);
+    for (const auto& driver : logDrivers)
+        service.state().addDriver(driver.get());
     if (!service.start(&problem))
         return fail(QStringLiteral("cannot reach the broker at %1: %2").arg(broker.address(), problem));
+    for (const auto& driver : logDrivers) {
+        QStringList routers;
+        for (int router : driver->watched())
+            routers.append(QString::number(router));
+        qDebug().noquote() << QStringLiteral("velk-facility: log driver %1 runs, logging the takes of router %2 into %3")
+                                  .arg(QString::number(driver->settings().device), routers.join(QStringLiteral(", ")),
+                                       driver->settings().database);
+    }
 
     const timespec tick{0, 200 * 1000 * 1000};
     while (!service.refused()) {

@@ -31,7 +31,48 @@ const char* commandName(Kind kind)
     }
     return "databaseModify";
 }
+bool contains(const std::vector<int>& numbers, int number)
+{
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
 }  // namespace
+
+// A driver's own reporter: its reports are the device's changes like any
+// other, but are not shown back to it.
+class velk_facility_state::driverReporter : public velk_facility_reporter
+{
+public:
+    driverReporter(velk_facility_state* state, const velk_facility_driver* driver)
+        : m_state(state)
+        , m_driver(driver)
+    {
+    }
+    void reportRouter(int device, int destination, int source) override
+    {
+        m_state->report("reportRouter", {Router, device, 0, destination}, source, {}, false, m_driver);
+    }
+    void reportInfo(int device, int index, const std::string& text) override
+    {
+        m_state->report("reportInfo", {Info, device, 0, index}, 0, text, false, m_driver);
+    }
+    void reportGpi(int device, int index, bool state) override
+    {
+        m_state->report("reportGpi", {Gpi, device, 0, index}, state ? 1 : 0, {}, false, m_driver);
+    }
+    void reportName(int device, int database, int index, const std::string& name, bool notify) override
+    {
+        m_state->report("reportName", {Name, device, database, index}, 0, name, notify, m_driver);
+    }
+
+private:
+    velk_facility_state* const m_state;
+    const velk_facility_driver* const m_driver;
+};
+
+bool velk_facility_state::driverEntry::sees(int device) const
+{
+    return contains(served, device) || contains(watched, device);
+}
 
 velk_facility_state::velk_facility_state(uint64_t start, publisher publish)
     : m_start(start)
@@ -62,11 +103,13 @@ velk_facility_state::velk_facility_state(uint64_t start, publisher publish)
     }
 }
 
+velk_facility_state::~velk_facility_state() = default;
+
 void velk_facility_state::addDriver(velk_facility_driver* driver)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_drivers.push_back(driver);
-    for (int number : driver->devices()) {
+    m_drivers.push_back({driver, driver->devices(), driver->watched(), std::make_unique<driverReporter>(this, driver)});
+    for (int number : m_drivers.back().served) {
         if (number >= 1 && !m_devices.count(number))
             m_devices.emplace(number, std::make_unique<velk_shim_device>(0, 0));
     }
@@ -74,14 +117,29 @@ void velk_facility_state::addDriver(velk_facility_driver* driver)
 
 void velk_facility_state::startDrivers()
 {
-    for (velk_facility_driver* driver : m_drivers)
-        driver->start(this);
+    std::lock_guard<std::recursive_mutex> calls(m_driverCalls);
+    for (driverEntry& entry : m_drivers) {
+        entry.driver->start(entry.reporter.get());
+        std::vector<velk_shim_change> routes;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (int number : entry.watched) {
+                const auto found = m_devices.find(number);
+                if (found == m_devices.end())
+                    continue;
+                for (int destination = 1; destination <= found->second->destinations(); ++destination)
+                    routes.push_back(velk_shim_change::router(number, destination, found->second->route(destination)));
+            }
+        }
+        for (const velk_shim_change& route : routes)
+            entry.driver->changed(route);
+    }
 }
 
 void velk_facility_state::stopDrivers()
 {
-    for (velk_facility_driver* driver : m_drivers)
-        driver->stop();
+    for (driverEntry& entry : m_drivers)
+        entry.driver->stop();
 }
 
 std::vector<int> velk_facility_state::devices() const
@@ -93,15 +151,12 @@ std::vector<int> velk_facility_state::devices() const
     return numbers;
 }
 
-std::vector<velk_facility_driver*> velk_facility_state::driversOf(int device) const
+void velk_facility_state::tell(const velk_shim_change& made, const velk_facility_driver* origin)
 {
-    std::vector<velk_facility_driver*> found;
-    for (velk_facility_driver* driver : m_drivers) {
-        const std::vector<int> served = driver->devices();
-        if (std::find(served.begin(), served.end(), device) != served.end())
-            found.push_back(driver);
+    for (driverEntry& entry : m_drivers) {
+        if (entry.driver != origin && entry.sees(made.device))
+            entry.driver->changed(made);
     }
-    return found;
 }
 
 void velk_facility_state::record(const Item& item, const Value& value)
@@ -167,9 +222,9 @@ QString velk_facility_state::change(const char* operation, const Item& item, int
 
 QString velk_facility_state::apply(const Command& command)
 {
-    const std::vector<velk_facility_driver*> drivers = driversOf(command.item.device);
-    for (velk_facility_driver* driver : drivers) {
-        if (driver->command(command))
+    std::lock_guard<std::recursive_mutex> calls(m_driverCalls);
+    for (driverEntry& entry : m_drivers) {
+        if (contains(entry.served, command.item.device) && entry.driver->command(command))
             return {};
     }
     velk_shim_change made;
@@ -180,8 +235,7 @@ QString velk_facility_state::apply(const Command& command)
     }
     if (!problem.isEmpty())
         return problem;
-    for (velk_facility_driver* driver : drivers)
-        driver->changed(made);
+    tell(made, nullptr);
     return {};
 }
 
@@ -204,33 +258,38 @@ size_t velk_facility_state::publishAll()
 }
 
 void velk_facility_state::report(const char* operation, const Item& item, int number, const std::string& text,
-                                 bool notify)
+                                 bool notify, const velk_facility_driver* origin)
 {
+    std::lock_guard<std::recursive_mutex> calls(m_driverCalls);
     velk_shim_change made;
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         problem = change(operation, item, number, text, notify, &made);
     }
-    writeProblem(problem);
+    if (!problem.isEmpty()) {
+        writeProblem(problem);
+        return;
+    }
+    tell(made, origin);
 }
 
 void velk_facility_state::reportRouter(int device, int destination, int source)
 {
-    report("reportRouter", {Router, device, 0, destination}, source, {}, false);
+    driverReporter(this, nullptr).reportRouter(device, destination, source);
 }
 
 void velk_facility_state::reportInfo(int device, int index, const std::string& text)
 {
-    report("reportInfo", {Info, device, 0, index}, 0, text, false);
+    driverReporter(this, nullptr).reportInfo(device, index, text);
 }
 
 void velk_facility_state::reportGpi(int device, int index, bool state)
 {
-    report("reportGpi", {Gpi, device, 0, index}, state ? 1 : 0, {}, false);
+    driverReporter(this, nullptr).reportGpi(device, index, state);
 }
 
 void velk_facility_state::reportName(int device, int database, int index, const std::string& name, bool notify)
 {
-    report("reportName", {Name, device, database, index}, 0, name, notify);
+    driverReporter(this, nullptr).reportName(device, database, index, name, notify);
 }

@@ -5,9 +5,12 @@
 // publisher as a retained state message (velk_shim_wire.h).
 //
 // Thread contract: apply() runs on the service's network thread; reports come
-// from any thread. m_lock guards the devices, the numbering and the record of
-// what was published, and is held while the publisher is called, so messages
-// leave in the order of their numbers. Drivers are called without m_lock.
+// from any thread. m_driverCalls is held while a change is made and shown to
+// the drivers, so they are called one at a time in the order of the changes;
+// it is recursive, as a driver may report from inside a call. m_lock, taken
+// after it, guards the devices, the numbering and the record of what was
+// published, and is held while the publisher is called, so messages leave in
+// the order of their numbers. Drivers are called without m_lock.
 
 #include "velk_facility_driver.h"
 #include "velk_facility_reporter.h"
@@ -31,9 +34,13 @@ public:
     // Reads every config/system/dev_NNN.ini of %CC_ROOT%/%CC_SYSTEM%; `start`
     // numbers this run (velk_shim_wire.h). Publishes nothing yet.
     velk_facility_state(uint64_t start, publisher publish);
+    ~velk_facility_state();
 
-    // Borrowed; before the first command. Its devices join the facility.
+    // Borrowed; before the first command. The devices it serves join the
+    // facility.
     void addDriver(velk_facility_driver* driver);
+    // Starts each driver with a reporter of its own, then tells it the
+    // routes of the routers it watches.
     void startDrivers();
     void stopDrivers();
 
@@ -48,7 +55,8 @@ public:
     std::vector<int> devices() const;
     uint64_t start() const { return m_start; }
 
-    // velk_facility_reporter
+    // velk_facility_reporter: reports of no driver, shown to every driver of
+    // the device.
     void reportRouter(int device, int destination, int source) override;
     void reportInfo(int device, int index, const std::string& text) override;
     void reportGpi(int device, int index, bool state) override;
@@ -62,17 +70,32 @@ private:
         std::string payload;
     };
 
+    class driverReporter;
+    struct driverEntry
+    {
+        velk_facility_driver* driver;  // borrowed
+        std::vector<int> served;
+        std::vector<int> watched;
+        std::unique_ptr<driverReporter> reporter;  // owned: reports as this driver's
+
+        bool sees(int device) const;
+    };
+
     // Checks and applies one change (m_lock held); the problem, or empty.
     QString change(const char* operation, const velk_shim_wire::Item& item, int value, const std::string& text,
                    bool notify, velk_shim_change* made);
     void record(const velk_shim_wire::Item& item, const velk_shim_wire::Value& value);  // m_lock held
-    std::vector<velk_facility_driver*> driversOf(int device) const;
+    // Shows a change to every driver that serves or watches its device, but
+    // the one whose report it was (m_driverCalls held).
+    void tell(const velk_shim_change& made, const velk_facility_driver* origin);
     void report(const char* operation, const velk_shim_wire::Item& item, int value, const std::string& text,
-                bool notify);
+                bool notify, const velk_facility_driver* origin);
 
     const uint64_t m_start;
     const publisher m_publish;
-    std::vector<velk_facility_driver*> m_drivers;  // borrowed
+    std::vector<driverEntry> m_drivers;
+
+    std::recursive_mutex m_driverCalls;
 
     mutable std::mutex m_lock;
     std::map<int, std::unique_ptr<velk_shim_device>> m_devices;

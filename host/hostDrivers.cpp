@@ -28,11 +28,12 @@ public:
     }
 };
 
-// Hands the router changes of the watched devices to the driver.
+// Hands the changes of the watched devices to the driver, as the facility
+// service does.
 class watcher : public IccClientCallback
 {
 public:
-    explicit watcher(velk_log_driver* driver)
+    explicit watcher(velk_facility_driver* driver)
         : m_driver(driver)
     {
     }
@@ -40,16 +41,28 @@ public:
     {
         m_driver->changed(velk_shim_change::router(device, index, source));
     }
+    void cccInfoRevertive(int device, int index, const char* text) override
+    {
+        m_driver->changed(velk_shim_change::info(device, index, text ? text : ""));
+    }
+    void cccGpiRevertive(int device, int index, bool state) override
+    {
+        m_driver->changed(velk_shim_change::gpi(device, index, state));
+    }
+    void cccDatabaseChange(int device, int index, int database) override
+    {
+        m_driver->changed(velk_shim_change::database(device, database, index));
+    }
 
 private:
-    velk_log_driver* m_driver;
+    velk_facility_driver* m_driver;
 };
 }
 
 struct hostDrivers::running
 {
     explicit running(const velk_log_driver_settings& settings)
-        : driver(settings, &reporter)
+        : driver(settings)
         , watching(&driver)
     {
     }
@@ -75,13 +88,13 @@ int hostDrivers::startFromFacility()
     for (const velk_log_driver_settings& settings : velk_log_driver_settings::ofFacility()) {
         auto r = std::make_unique<running>(settings);
         QStringList routers;
-        for (int router : settings.routers) {
+        for (int router : r->driver.watched()) {
             shim->reg(&r->watching, router, 1, 4096, 0);
             routers.append(QString::number(router));
         }
-        r->driver.start();
+        r->driver.start(&r->reporter);
         // What the routers show now, so that only what changes is a take.
-        for (int router : settings.routers)
+        for (int router : r->driver.watched())
             shim->routerPoll(router, 1, 4096, false);
         qDebug().noquote() << QStringLiteral("velk-panel-host: log driver %1 runs, logging the takes of router %2 into %3")
                                   .arg(QString::number(settings.device), routers.join(QStringLiteral(", ")),

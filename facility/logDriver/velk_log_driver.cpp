@@ -70,9 +70,8 @@ std::vector<velk_log_driver_settings> velk_log_driver_settings::ofFacility()
     return found;
 }
 
-velk_log_driver::velk_log_driver(const velk_log_driver_settings& settings, velk_facility_reporter* reporter)
+velk_log_driver::velk_log_driver(const velk_log_driver_settings& settings)
     : m_settings(settings)
-    , m_reporter(reporter)
 {
     m_databaseFile = QFileInfo(settings.database).isAbsolute() || settings.database.isEmpty()
         ? settings.database
@@ -87,11 +86,12 @@ velk_log_driver::~velk_log_driver()
     stop();
 }
 
-void velk_log_driver::start()
+void velk_log_driver::start(velk_facility_reporter* reporter)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_thread.joinable())
         return;
+    m_reporter = reporter;
     m_stopping = false;
     m_thread = std::thread([this] { run(); });
 }

@@ -5,19 +5,18 @@
 // arrived live. It logs the takes of the routers it watches, and now and
 // then something else from the facility's usual mix.
 //
-// Narrow on purpose, so that any host can run it: it is told of the changes
-// of the devices it watches (changed()) and reports through a
-// velk_facility_reporter. The embedded panel host and the facility service
-// each give it both.
+// A velk_facility_driver, so that either host runs it: the facility service
+// of a networked facility, and the panel host of an embedded one
+// (host/hostDrivers), which tells it of the watched routers' changes through
+// the comms client and turns its reports into the simulated device's.
 //
 // Threads. The driver owns one thread, from start() to stop(), which writes
 // the database (its connection lives there) and reports. changed() may be
-// called on any thread; it only queues. stop() ends the thread and returns
-// once nothing of the driver runs any more; the host lets go of the reporter
-// after that.
+// called on any thread; it only queues, and never holds the lock while the
+// driver reports. stop() ends the thread and returns once nothing of the
+// driver runs any more; the host lets go of the reporter after that.
 
-#include "velk_facility_reporter.h"
-#include "velk_shim_change.h"
+#include "velk_facility_driver.h"
 
 #include <QString>
 #include <condition_variable>
@@ -39,25 +38,28 @@ struct velk_log_driver_settings
     static std::vector<velk_log_driver_settings> ofFacility();
 };
 
-class velk_log_driver
+class velk_log_driver : public velk_facility_driver
 {
 public:
-    velk_log_driver(const velk_log_driver_settings& settings, velk_facility_reporter* reporter);
-    ~velk_log_driver();
+    explicit velk_log_driver(const velk_log_driver_settings& settings);
+    ~velk_log_driver() override;
     velk_log_driver(const velk_log_driver&) = delete;
     velk_log_driver& operator=(const velk_log_driver&) = delete;
 
     const velk_log_driver_settings& settings() const { return m_settings; }
-    // The devices whose changes it wants to see.
-    std::vector<int> watched() const { return m_settings.routers; }
 
-    void start();
-    void stop();
-    // A change of a watched device; any thread. The first route the driver
-    // hears of for a destination is what it knows from then on, not a take
-    // (a host polls the routers when it starts the driver); a route that
-    // stays as it was is no take either.
-    void changed(const velk_shim_change& change);
+    // Its own device, and the routers whose takes it logs.
+    std::vector<int> devices() const override { return {m_settings.device}; }
+    std::vector<int> watched() const override { return m_settings.routers; }
+
+    // Reports through `reporter` until stop().
+    void start(velk_facility_reporter* reporter) override;
+    void stop() override;
+    // A change of a watched router; any thread; other changes are no takes.
+    // The first route the driver hears of for a destination is what it knows
+    // from then on, not a take (its host tells it the routes when it starts
+    // it); a route that stays as it was is no take either.
+    void changed(const velk_shim_change& change) override;
 
     // Entries logged so far (tests).
     int logged() const;
@@ -68,7 +70,7 @@ private:
     struct logEntry takeEntry(const velk_shim_change& change);
 
     const velk_log_driver_settings m_settings;
-    velk_facility_reporter* const m_reporter;
+    velk_facility_reporter* m_reporter = nullptr; // set by start(), before the thread
     QString m_databaseFile;
 
     mutable std::mutex m_lock; // guards the members below

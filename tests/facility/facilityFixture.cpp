@@ -1,11 +1,30 @@
 #include "facilityFixture.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <thread>
 
+namespace {
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 void NetworkedFacility::SetUp()
 {
+    ASSERT_TRUE(m_root.isValid());
+    ASSERT_TRUE(copyFolder(qEnvironmentVariable("VELK_SOURCE_DIR") + "/demo/facility/config", facility() + "/config"));
     m_dir = qEnvironmentVariable("VELK_FACILITY_BROKER_DIR");
     ASSERT_FALSE(m_dir.isEmpty()) << "VELK_FACILITY_BROKER_DIR names no broker";
     m_port = broker({"port", m_dir}).trimmed().toInt();
@@ -16,6 +35,11 @@ void NetworkedFacility::SetUp()
 void NetworkedFacility::TearDown()
 {
     stopService();
+}
+
+QString NetworkedFacility::facility() const
+{
+    return m_root.path() + "/facility";
 }
 
 velk_shim_broker NetworkedFacility::login(const char* user) const
@@ -44,6 +68,8 @@ void NetworkedFacility::startService()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VELK_BROKER", QStringLiteral("127.0.0.1:%1").arg(m_port));
     environment.insert("VELK_BROKER_LOGIN", m_dir + "/logins/facility.login");
+    environment.insert("CC_ROOT", m_root.path());
+    environment.insert("CC_SYSTEM", "facility");
     m_service->setProcessEnvironment(environment);
     m_serviceOutput.clear();
     m_service->start(QStringLiteral(VELK_FACILITY_EXE), {});

@@ -1,12 +1,15 @@
 #pragma once
 // A networked facility for one test: the run's private broker, a facility
 // service started for the test, and clients that log in as workstations.
+// The service runs on a copy of the demo facility's configuration, so that
+// what its drivers write stays in the test's folder.
 
 #include "velk_shim_broker.h"
 #include "velk_shim_network.h"
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,6 +27,8 @@ protected:
 
     void startService();
     void stopService();
+    // %CC_ROOT%/%CC_SYSTEM% of the service: the copy of the demo facility.
+    QString facility() const;
     // What the service wrote so far.
     QString serviceOutput();
 
@@ -39,6 +44,7 @@ private:
 
     QString m_dir;
     int m_port = 0;
+    QTemporaryDir m_root;
     std::unique_ptr<QProcess> m_service;
     QString m_serviceOutput;
 };

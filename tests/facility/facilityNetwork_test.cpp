@@ -1,12 +1,17 @@
 // The networked facility end to end: a private broker, the facility service
 // and clients logged in as workstations.
 #include "facilityFixture.h"
+#include "logDatabase.h"
 #include "shimRecorder.h"
 #include "velk_debugCapture.h"
 #include "velk_shim_mqtt.h"
 #include "velk_shim_simulation.h"
 #include "velk_shim_wire.h"
 
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -374,6 +379,77 @@ TEST_F(NetworkedFacility, AWorkstationCannotPublishState)
     EXPECT_EQ(state[1], "router 10 2 3");
     EXPECT_EQ(state[2], "router 10 3 1");
     watcher->unreg(&recorder, 0, 0);
+}
+
+// The texts of the log entries a recorder heard from the log driver (device
+// 30): the last field of each report.
+QStringList logTexts(const shimRecorder& recorder)
+{
+    QStringList texts;
+    for (const QString& event : recorder.events()) {
+        if (event.startsWith("info 30 "))
+            texts.append(event.section(',', 7));
+    }
+    return texts;
+}
+
+// The texts of the rows of the log database's history, oldest first.
+QStringList storedTexts(const QString& file)
+{
+    QStringList texts;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "stored");
+        database.setDatabaseName(file);
+        EXPECT_TRUE(database.open());
+        QSqlQuery rows(database);
+        EXPECT_TRUE(rows.exec("SELECT text FROM historical_log ORDER BY id"));
+        while (rows.next())
+            texts.append(rows.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase("stored");
+    return texts;
+}
+
+// The demo's log driver runs in the service: a take from either workstation
+// is a log entry for every workstation and a row of the log database.
+TEST_F(NetworkedFacility, TheServicesLogDriverLogsTheTakesOfEitherWorkstation)
+{
+    stopService();
+    const QString file = facility() + "/data/demo_log.sqlite";
+    {
+        logDatabase made("made");
+        ASSERT_TRUE(QDir().mkpath(facility() + "/data"));
+        ASSERT_TRUE(made.open(file, true)) << made.lastError().toStdString();
+    }
+    startService();
+    EXPECT_TRUE(eventually([&] {
+        return serviceOutput().contains(
+            "velk-facility: log driver 30 runs, logging the takes of router 10 into data/demo_log.sqlite\n");
+    })) << serviceOutput().toStdString();
+
+    auto ws1 = client("ws1");
+    auto ws2 = client("ws2");
+    shimRecorder heardAt1;
+    shimRecorder heardAt2;
+    ASSERT_TRUE(ws1->reg(&heardAt1, 30, 1, 1000, 0));
+    ASSERT_TRUE(ws2->reg(&heardAt2, 30, 1, 1000, 0));
+
+    ws1->routerCrosspoint(10, 3, 1, "take", false);  // CAM 3 to MON 1
+    ASSERT_TRUE(eventually([&] { return logTexts(heardAt2).contains("MON 1 now shows CAM 3"); }))
+        << heardAt2.events().join('\n').toStdString();
+    ws2->routerCrosspoint(10, 5, 8, "take", false);  // VT 1 to PROGRAM
+    ws2->routerCrosspoint(10, 5, 8, "again", false); // no take: it shows VT 1 already
+    ASSERT_TRUE(ws2->flush());
+    ASSERT_TRUE(eventually([&] { return logTexts(heardAt1).contains("PROGRAM now shows VT 1"); }))
+        << heardAt1.events().join('\n').toStdString();
+
+    const QStringList takes = {"MON 1 now shows CAM 3", "PROGRAM now shows VT 1"};
+    for (const shimRecorder* heard : {&heardAt1, &heardAt2})
+        EXPECT_EQ(logTexts(*heard).filter(" now shows "), takes);
+    // Written before it was reported.
+    EXPECT_EQ(storedTexts(file).filter(" now shows "), takes);
+    ws1->unreg(&heardAt1, 0, 0);
+    ws2->unreg(&heardAt2, 0, 0);
 }
 
 // Unregisters itself from inside its first call.

@@ -5,7 +5,9 @@
 #include "velk_facility_state.h"
 
 #include <QStringList>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -187,6 +189,156 @@ TEST(FacilityState, DriversSeeTheirDevicesCommandsAndReportChanges)
 
     state.stopDrivers();
     EXPECT_TRUE(driver.stopped);
+}
+
+QString changeText(const velk_shim_change& change)
+{
+    const char* kinds[] = {"router", "info", "gpi", "database"};
+    return QStringLiteral("%1 %2 %3 %4%5")
+        .arg(QLatin1String(kinds[change.kind]))
+        .arg(change.device)
+        .arg(change.index)
+        .arg(change.value)
+        .arg(change.text.empty() ? QString() : QString::fromStdString(" " + change.text));
+}
+
+// Serves device 30 and watches router 10, as the log driver does; reports
+// what it is told to.
+class watchingDriver : public velk_facility_driver
+{
+public:
+    explicit watchingDriver(std::vector<int> served, std::vector<int> watching)
+        : m_served(std::move(served))
+        , m_watching(std::move(watching))
+    {
+    }
+    std::vector<int> devices() const override { return m_served; }
+    std::vector<int> watched() const override { return m_watching; }
+    void start(velk_facility_reporter* r) override { reporter = r; }
+    void changed(const velk_shim_change& change) override { changes.append(changeText(change)); }
+
+    velk_facility_reporter* reporter = nullptr;
+    QStringList changes;
+
+private:
+    std::vector<int> m_served;
+    std::vector<int> m_watching;
+};
+
+TEST(FacilityState, ADriverWatchesOtherDevicesFromWhereTheirRoutesStand)
+{
+    publications out;
+    velk_facility_state state(start, out.publisher());
+    state.apply(command(Router, 10, 4, 7));  // before the drivers start
+    watchingDriver logger({30}, {10});
+    watchingDriver router({10}, {});  // a driver of the router itself
+    state.addDriver(&logger);
+    state.addDriver(&router);
+    state.startDrivers();
+
+    // First the route of each of the router's 16 destinations.
+    ASSERT_EQ(logger.changes.size(), 16);
+    EXPECT_EQ(logger.changes[0], "router 10 1 1");
+    EXPECT_EQ(logger.changes[3], "router 10 4 7");
+    EXPECT_EQ(logger.changes[15], "router 10 16 1");
+    EXPECT_TRUE(router.changes.isEmpty()) << "a driver watching nothing hears no routes";
+    logger.changes.clear();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        QStringList logger;  // what the watching driver hears
+        QStringList router;  // what the router's driver hears
+    } cases[] = {
+        {"a take", [&] { state.apply(command(Router, 10, 2, 5)); }, {"router 10 2 5"}, {"router 10 2 5"}},
+        {"a refused take", [&] { state.apply(command(Router, 10, 2, 99)); }, {}, {}},
+        {"a text on the router", [&] { state.apply(command(Info, 10, 9, 0, "locked")); }, {"info 10 9 0 locked"},
+         {"info 10 9 0 locked"}},
+        {"another device", [&] { state.apply(command(Router, 20, 1, 1)); }, {}, {}},
+        {"the router driver's report", [&] { router.reporter->reportRouter(10, 3, 4); }, {"router 10 3 4"}, {}},
+        {"the watcher's own report", [&] { logger.reporter->reportInfo(30, 1, "entry"); }, {}, {}},
+        {"its own device", [&] { state.apply(command(Info, 30, 2, 0, "written")); }, {"info 30 2 0 written"}, {}},
+        {"a report of no driver", [&] { state.reportRouter(10, 1, 2); }, {"router 10 1 2"}, {"router 10 1 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(logger.changes, c.logger);
+        EXPECT_EQ(router.changes, c.router);
+        logger.changes.clear();
+        router.changes.clear();
+    }
+    state.stopDrivers();
+}
+
+// Counts the calls that overlap, and keeps the texts of device 20 it is told
+// of, per slot, in the order told.
+class overlapDriver : public velk_facility_driver
+{
+public:
+    std::vector<int> devices() const override { return {999}; }
+    std::vector<int> watched() const override { return {20}; }
+    void start(velk_facility_reporter* r) override { reporter = r; }
+    void changed(const velk_shim_change& change) override
+    {
+        if (m_inside.exchange(true))
+            ++overlaps;
+        if (change.kind == velk_shim_change::Info)
+            told[change.index].push_back(change.text);
+        std::this_thread::yield();
+        m_inside = false;
+    }
+
+    velk_facility_reporter* reporter = nullptr;
+    std::atomic<int> overlaps{0};
+    std::map<int, std::vector<std::string>> told;
+
+private:
+    std::atomic<bool> m_inside{false};
+};
+
+TEST(FacilityState, DriversAreCalledOneAtATimeInTheOrderOfTheChanges)
+{
+    std::mutex lock;
+    std::map<std::string, std::string> published;  // last payload per topic
+    velk_facility_state state(start, [&](const std::string& topic, const std::string& payload) {
+        std::lock_guard<std::mutex> guard(lock);
+        published[topic] = payload;
+    });
+    overlapDriver watcher;
+    watchingDriver reporter({999}, {});
+    state.addDriver(&watcher);
+    state.addDriver(&reporter);
+    state.startDrivers();
+
+    // Commands on one thread, a driver's reports and reports of no driver on
+    // others, each on slots of their own, numbers counting up.
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int n = 0; n < 300; ++n)
+            state.apply(command(Info, 20, 1, 0, std::to_string(n)));
+    });
+    threads.emplace_back([&] {
+        for (int n = 0; n < 300; ++n)
+            reporter.reporter->reportInfo(20, 2, std::to_string(n));
+    });
+    threads.emplace_back([&] {
+        for (int n = 0; n < 300; ++n)
+            state.reportInfo(20, 3, std::to_string(n));
+    });
+    for (std::thread& t : threads)
+        t.join();
+    state.stopDrivers();
+
+    EXPECT_EQ(watcher.overlaps, 0);
+    for (int slot = 1; slot <= 3; ++slot) {
+        SCOPED_TRACE(slot);
+        const std::vector<std::string>& values = watcher.told[slot];
+        ASSERT_EQ(values.size(), 300u);
+        for (int n = 0; n < 300; ++n)
+            ASSERT_EQ(values[size_t(n)], std::to_string(n));
+    }
 }
 
 TEST(FacilityState, ReportsFromOtherThreadsAreNumberedInTheOrderPublished)

@@ -145,9 +145,10 @@ TEST(velk_log_driver, ARouterTakeBecomesAReportAndARow)
     settings.routers = {10};
     recordingReporter reporter;
     {
-        velk_log_driver driver(settings, &reporter);
+        velk_log_driver driver(settings);
+        EXPECT_EQ(driver.devices(), std::vector<int>({30}));
         EXPECT_EQ(driver.watched(), std::vector<int>({10}));
-        driver.start();
+        driver.start(&reporter);
         driver.changed(velk_shim_change::router(10, 1, 1)); // what it shows now: no take
         driver.changed(velk_shim_change::router(10, 1, 1)); // unchanged: no take
         driver.changed(velk_shim_change::router(10, 1, 3));
