@@ -1,7 +1,8 @@
 // velk-facility: the facility service of a networked facility. Holds the
 // device state read from the facility's device files, applies the commands
 // that panel hosts send through the broker and publishes every change.
-// The facility's log drivers run in it.
+// The facility's log drivers run in it, and so does the navigation device for
+// the workstations that no panel host serves.
 //
 //   velk-facility [--broker HOST:PORT] [--login FILE]
 //
@@ -10,6 +11,7 @@
 
 #include "velk_facility_service.h"
 #include "velk_log_driver.h"
+#include "velk_navigation_driver.h"
 #include "velk_shim_broker.h"
 #include "velk_system.h"
 
@@ -76,10 +78,12 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<velk_log_driver>> logDrivers;
     for (const velk_log_driver_settings& settings : velk_log_driver_settings::ofFacility())
         logDrivers.push_back(std::make_unique<velk_log_driver>(settings));
+    velk_navigation_driver navigation;
 
     velk_facility_service service(broker);
     for (const auto& driver : logDrivers)
         service.state().addDriver(driver.get());
+    service.state().addDriver(&navigation);
     if (!service.start(&problem))
         return fail(QStringLiteral("cannot reach the broker at %1: %2").arg(broker.address(), problem));
     for (const auto& driver : logDrivers) {

@@ -17,8 +17,11 @@ hostNavigation::hostNavigation(int workstation, QObject* parent)
 
 hostNavigation::~hostNavigation()
 {
-    if (m_started)
+    if (m_started) {
         m_shim->unreg(this, 0, 0);
+        if (m_claiming)
+            m_shim->gpiSwitch(NavigationDevice, m_workstation, false, false);
+    }
     for (const QPointer<QWidget>& window : std::as_const(m_order))
         delete window.data();
 }
@@ -28,7 +31,10 @@ void hostNavigation::start()
     if (m_started)
         return;
     m_started = true;
-    m_shim->reg(this, NavigationDevice, m_workstation, m_workstation, 0);
+    // An index the device does not have is refused with a line, and claimed by nobody.
+    m_claiming = m_shim->reg(this, NavigationDevice, m_workstation, m_workstation, 0);
+    if (m_claiming)
+        m_shim->gpiSwitch(NavigationDevice, m_workstation, true, false);
 }
 
 QWidgetList hostNavigation::windows() const
@@ -47,6 +53,13 @@ void hostNavigation::cccInfoRevertive(int device, int index, const char* text)
         return;
     const QString request = velk_fromBytes(text);
     QMetaObject::invokeMethod(this, [this, request] { serve(request); }, Qt::QueuedConnection);
+}
+
+void hostNavigation::cccGpiRevertive(int device, int index, bool state)
+{
+    // The claim again; unreg in the destructor ends these calls first.
+    if (m_claiming && device == NavigationDevice && index == m_workstation && !state)
+        m_shim->gpiSwitch(NavigationDevice, m_workstation, true, false);
 }
 
 void hostNavigation::serve(const QString& text)

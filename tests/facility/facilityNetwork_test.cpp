@@ -452,6 +452,41 @@ TEST_F(NetworkedFacility, TheServicesLogDriverLogsTheTakesOfEitherWorkstation)
     ws2->unreg(&heardAt2, 0, 0);
 }
 
+// A workstation's panel host claims its index of the navigation device by
+// its GPI there; for an index nobody claims the service says that the
+// request opens nothing.
+TEST_F(NetworkedFacility, TheServiceAnswersNavigationRequestsNoHostClaims)
+{
+    auto requester = client("ws1");
+    auto host = client("ws2");
+    shimRecorder served;
+    ASSERT_TRUE(host->reg(&served, 998, 2, 2, 0));
+    host->gpiSwitch(998, 2, true, false);
+    ASSERT_TRUE(host->flush());
+
+    const QString unserved = "velk-facility: no panel host serves workstation %1; %2\n";
+    requester->infoWrite(998, 2, "PA RTR_MAIN", false);
+    requester->infoWrite(998, 3, "PA RTR_MAIN", false);
+    requester->infoWrite(998, 3, "PX NOWHERE", false);
+    ASSERT_TRUE(requester->flush());
+    ASSERT_TRUE(host->flush());
+    EXPECT_EQ(served.events(), QStringList({"gpi 998 2 1", "info 998 2 PA RTR_MAIN"}));
+    ASSERT_TRUE(eventually([&] {
+        return serviceOutput().contains(unserved.arg(3).arg("navigation: no instance \"NOWHERE\""));
+    })) << serviceOutput().toStdString();
+    EXPECT_TRUE(serviceOutput().contains(unserved.arg(3).arg("\"PA RTR_MAIN\" opens \"instance_adjust\" nowhere")));
+    EXPECT_FALSE(serviceOutput().contains("workstation 2;")) << serviceOutput().toStdString();
+
+    // The host gives up its claim: the service answers for the index again.
+    host->gpiSwitch(998, 2, false, false);
+    requester->infoWrite(998, 2, "PX RTR_MAIN", false);
+    ASSERT_TRUE(requester->flush());
+    EXPECT_TRUE(eventually([&] {
+        return serviceOutput().contains(unserved.arg(2).arg("\"PX RTR_MAIN\" opens \"instance_execute\" nowhere"));
+    })) << serviceOutput().toStdString();
+    host->unreg(&served, 0, 0);
+}
+
 // Unregisters itself from inside its first call.
 class leavingCallback : public shimRecorder
 {

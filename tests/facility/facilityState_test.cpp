@@ -3,6 +3,7 @@
 // drivers' place in it.
 #include "velk_debugCapture.h"
 #include "velk_facility_state.h"
+#include "velk_navigation_driver.h"
 
 #include <QStringList>
 #include <atomic>
@@ -339,6 +340,54 @@ TEST(FacilityState, DriversAreCalledOneAtATimeInTheOrderOfTheChanges)
         for (int n = 0; n < 300; ++n)
             ASSERT_EQ(values[size_t(n)], std::to_string(n));
     }
+}
+
+// The navigation device for workstations without a panel host: a host
+// claims its index by the GPI there.
+TEST(FacilityState, TheNavigationDriverAnswersForTheIndicesNobodyClaims)
+{
+    publications out;
+    velk_facility_state state(start, out.publisher());
+    velk_navigation_driver navigation;
+    state.addDriver(&navigation);
+    state.startDrivers();
+    state.apply(command(Gpi, 998, 4, 1));
+
+    const struct
+    {
+        const char* name;
+        int index;
+        const char* request;
+        const char* line;  // empty: none
+    } cases[] = {
+        {"claimed", 4, "PA RTR_MAIN", ""},
+        {"nobody's", 5, "PA RTR_MAIN", "velk-facility: no panel host serves workstation 5; \"PA RTR_MAIN\" opens "
+                                       "\"instance_adjust\" nowhere"},
+        {"execute", 5, "PX RTR_STUDIO_B", "velk-facility: no panel host serves workstation 5; \"PX RTR_STUDIO_B\" opens "
+                                          "\"instance_execute\" nowhere"},
+        {"no such instance", 6, "PA NOWHERE",
+         "velk-facility: no panel host serves workstation 6; navigation: no instance \"NOWHERE\""},
+        {"no handler", 6, "PX UMD_MCR", "velk-facility: no panel host serves workstation 6; navigation: instance "
+                                        "\"UMD_MCR\" (type \"infodriver\") has no execute panel"},
+        {"no request", 6, "ON AIR", "velk-facility: no panel host serves workstation 6; navigation: \"ON AIR\" is no request"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.take();
+        velk_debugCapture capture;
+        EXPECT_EQ(state.apply(command(Info, 998, c.index, 0, c.request)), QString());
+        EXPECT_EQ(capture.lines(), *c.line ? QStringList{c.line} : QStringList());
+        // Applied all the same: the slot holds the request.
+        ASSERT_EQ(out.messages.size(), 1);
+        EXPECT_TRUE(out.messages[0].endsWith(QString(" ") + c.request)) << out.messages[0].toStdString();
+    }
+
+    // A claim given up: the service answers for the index again.
+    state.apply(command(Gpi, 998, 4, 0));
+    velk_debugCapture capture;
+    state.apply(command(Info, 998, 4, 0, "PA RTR_MAIN"));
+    EXPECT_EQ(capture.count("velk-facility: no panel host serves workstation 4; \"PA RTR_MAIN\" opens \"instance_adjust\" nowhere"), 1);
+    state.stopDrivers();
 }
 
 TEST(FacilityState, ReportsFromOtherThreadsAreNumberedInTheOrderPublished)

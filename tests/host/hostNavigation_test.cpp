@@ -1,6 +1,7 @@
 // The navigation requests a host serves for its workstation: what a request
 // text asks for, and the windows the host opens for it.
 #include "hostNavigation.h"
+#include "shimRecorder.h"
 #include "velk_codes.h"
 #include "velk_debugCapture.h"
 #include "velk_plugin_loader.h"
@@ -145,6 +146,41 @@ TEST_F(hostNavigationTest, otherWorkstationsAndWrongRequestsOpenNothing)
     EXPECT_TRUE(debug.contains("navigation: no instance \"NOWHERE\""));
     EXPECT_TRUE(debug.contains("navigation: instance \"UMD_MCR\" (type \"infodriver\") has no execute panel"));
     EXPECT_TRUE(navigation.windows().isEmpty());
+}
+
+// The host claims its workstation's index of the navigation device, by the
+// GPI there, for as long as it serves it; a claim switched off meanwhile is
+// switched on again.
+TEST_F(hostNavigationTest, theHostClaimsItsIndexWhileItServesIt)
+{
+    velk_dll_client_shim* shim = velk_shim_loader::csiShim();
+    shimRecorder claims;
+    ASSERT_TRUE(shim->reg(&claims, NavigationDevice, 1, 2, 0));
+    auto navigation = std::make_unique<hostNavigation>(2);
+    navigation->start();
+    velk_shim_simulation::flush();
+    EXPECT_EQ(claims.events(), QStringList({"gpi 998 2 1"}));
+
+    claims.clear();
+    shim->gpiSwitch(NavigationDevice, 2, false, false); // a new run of the facility service, say
+    ASSERT_TRUE(velk_waitFor([&] { return claims.events().size() == 2; }));
+    EXPECT_EQ(claims.events(), QStringList({"gpi 998 2 0", "gpi 998 2 1"}));
+
+    claims.clear();
+    navigation.reset();
+    velk_shim_simulation::flush();
+    EXPECT_EQ(claims.events(), QStringList({"gpi 998 2 0"}));
+    shim->gpiPoll(NavigationDevice, 1, 2, false);
+    velk_shim_simulation::flush();
+    EXPECT_EQ(claims.events(), QStringList({"gpi 998 2 0", "gpi 998 1 0", "gpi 998 2 0"}));
+    shim->unreg(&claims, 0, 0);
+
+    // An index the navigation device does not have is nobody's claim.
+    velk_debugCapture debug;
+    hostNavigation nowhere(0);
+    nowhere.start();
+    velk_shim_simulation::flush();
+    EXPECT_FALSE(debug.contains("gpiSwitch")) << debug.lines().join('\n').toStdString();
 }
 
 TEST_F(hostNavigationTest, eachHostServesItsOwnWorkstationAndItsWindowsGoWithIt)
