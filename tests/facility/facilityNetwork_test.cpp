@@ -479,6 +479,7 @@ TEST_F(NetworkedFacility, TheServiceAnswersNavigationRequestsNoHostClaims)
 
     // The host gives up its claim: the service answers for the index again.
     host->gpiSwitch(998, 2, false, false);
+    ASSERT_TRUE(host->flush());  // applied before the request, which comes from another client
     requester->infoWrite(998, 2, "PX RTR_MAIN", false);
     ASSERT_TRUE(requester->flush());
     EXPECT_TRUE(eventually([&] {
