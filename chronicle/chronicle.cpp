@@ -203,14 +203,6 @@ void chronicle::applyChanges()
 
 void chronicle::dummy() {}
 
-void chronicle::edit(bool* changed, bool* filter)
-{
-    if (changed)
-        *changed = false;
-    if (filter)
-        *filter = false;
-}
-
 // The commands do not look at whether anything was printed.
 void chronicle::printAll()
 {

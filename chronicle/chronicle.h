@@ -79,7 +79,9 @@ public slots:
     // An entry, or the space outside the entries, was pressed. (A slot of
     // this name; the tree widget's itemClicked signal stays as it is.)
     void itemClicked(QTreeWidgetItem* item);
-    // The designer's edit: the edit dialog fills this in.
+    // The designer's edit: every setting in the edit dialog; on OK the
+    // control is reset and takes the dialog's values as commands. `filter`
+    // is left as it is.
     void edit(bool* changed, bool* filter);
     void ReloadLog();
 

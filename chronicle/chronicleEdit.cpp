@@ -1,0 +1,177 @@
+// The designer edit of the log control: its settings, its connection's and
+// its filter's in the edit dialog, and on OK a reset and the dialog's values
+// sent back through the caption setter.
+#include "chronicle.h"
+
+#include "chronicle_edit.h"
+#include "dbConnection.h"
+#include "logFilter.h"
+#include "sqlDriverList.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <memory>
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void showDatabase(chronicle_edit& dialog, const dbConnectionSettings& settings, bool reserve)
+{
+    (reserve ? dialog.m_pqCheckEnableReserveDb : dialog.m_pqCheckEnableMainDb)->setChecked(settings.enabled);
+    // The driver first: the host follows it, and shows what is stored all the same.
+    fillDriverList(reserve ? dialog.driver_reserve : dialog.driver, settings.driver);
+    (reserve ? dialog.database_reserve : dialog.database)->setText(settings.databaseName);
+    (reserve ? dialog.hostName_reserve : dialog.hostName)->setText(settings.hostName);
+    (reserve ? dialog.username_reserve : dialog.username)->setText(settings.userName);
+    (reserve ? dialog.password_reserve : dialog.password)->setText(settings.password);
+}
+
+void appendDatabase(QStringList& commands, const chronicle_edit& dialog, bool reserve)
+{
+    const QString suffix = reserve ? QStringLiteral("_reserve") : QString();
+    const auto add = [&commands, &suffix](const char* key, const QString& value) {
+        commands.append(QLatin1String(key) + suffix + QLatin1Char('=') + value);
+    };
+    add("dbEnable", boolText((reserve ? dialog.m_pqCheckEnableReserveDb : dialog.m_pqCheckEnableMainDb)->isChecked()));
+    add("dbDriver", (reserve ? dialog.driver_reserve : dialog.driver)->currentText());
+    add("Host", (reserve ? dialog.hostName_reserve : dialog.hostName)->text());
+    add("Database", (reserve ? dialog.database_reserve : dialog.database)->text());
+    add("User", (reserve ? dialog.username_reserve : dialog.username)->text());
+    add("Password", (reserve ? dialog.password_reserve : dialog.password)->text());
+}
+
+// The dialog's values as the commands that give a reset control these settings.
+QStringList editCommands(const chronicle_edit& dialog)
+{
+    QStringList commands;
+    const auto add = [&commands](const char* key, const QString& value) {
+        commands.append(QLatin1String(key) + QLatin1Char('=') + value);
+    };
+    const auto flag = [&add](const char* key, const QCheckBox* box) { add(key, boolText(box->isChecked())); };
+    const auto number = [&add](const char* key, const QSpinBox* box) { add(key, QString::number(box->value())); };
+
+    add("Slave.Navigate", dialog.navigate->text());
+    add("Slave.Form.Device", dialog.devForm->text());
+    add("stylesheet.style", dialog.stylesheet->text());
+    add("stylesheet.states", dialog.statesheet->text());
+    appendDatabase(commands, dialog, false);
+    appendDatabase(commands, dialog, true);
+    number("width.dateTime", dialog.widthDateTime);
+    number("width.group", dialog.widthGroup);
+    number("width.device", dialog.widthDevice);
+    number("width.location", dialog.widthLocation);
+    number("width.process", dialog.widthProcs);
+    number("width.state", dialog.widthState);
+    number("width.level", dialog.widthLevel);
+    flag("ShowDateTime", dialog.showDateTime);
+    flag("ShowMsec", dialog.showMsec);
+    flag("ShowGroup", dialog.showGroup);
+    flag("ShowDevice", dialog.showDevice);
+    flag("ShowLocation", dialog.showLocation);
+    flag("ShowProcess", dialog.showProcess);
+    flag("ShowState", dialog.showState);
+    flag("ShowLevel", dialog.showLevel);
+    flag("ShowText", dialog.showText);
+    flag("ShowSingleInstance", dialog.showActive);
+    flag("SortAscending", dialog.orderAscending);
+    flag("notify.pressed", dialog.notifyPress);
+    flag("notify.changed", dialog.notifyChange);
+    flag("ShowIfNoGroup", dialog.checkShowIfNoGroup);
+    add("OrderBy", dialog.comboOrder->currentText());
+    commands += dialog.filterCommands();
+    add("VelkDriver", dialog.velkDriver->text());
+    number("MaxShow", dialog.maxEntries);
+    number("LineHeight.Minimum", dialog.minHeight);
+    static const char* const scrollModes[] = {"Auto", "Never", "Always"};
+    static const char* const scrollBarModes[] = {"Auto", "AlwaysOff", "AlwaysOn"};
+    add("scrollMode", QLatin1String(scrollModes[qBound(0, dialog.scrollButtons->checkedId(), 2)]));
+    add("scrollBarMode", QLatin1String(scrollBarModes[qBound(0, dialog.scrollBarButtons->checkedId(), 2)]));
+    return commands;
+}
+
+} // namespace
+
+void chronicle::edit(bool* changed, bool* filter)
+{
+    Q_UNUSED(filter); // the caller's flag; the log control leaves it as it is
+    // The dialog belongs to this control: should the control go while the
+    // dialog runs, it takes the dialog with it, and the guards below notice.
+    QPointer<chronicle_edit> dialog = new chronicle_edit(this);
+
+    dialog->nameEdit->setText(objectName());
+    dialog->navigate->setText(slaveNavigate);
+    dialog->devForm->setText(slaveFormDevice);
+    showDatabase(*dialog, connection->mainSettings, false);
+    showDatabase(*dialog, connection->reserveSettings, true);
+    dialog->velkDriver->setText(velkDriver);
+
+    const struct
+    {
+        QCheckBox* box;
+        bool on;
+    } flags[] = {
+        {dialog->showDateTime, showDateTime},   {dialog->showMsec, showMsec},
+        {dialog->showGroup, showGroup},         {dialog->showDevice, showDevice},
+        {dialog->showLocation, showLocation},   {dialog->showProcess, showProcess},
+        {dialog->showState, showState},         {dialog->showLevel, showLevel},
+        {dialog->showText, showText},           {dialog->showActive, showSingleInstance},
+        {dialog->orderAscending, sortAscending}, {dialog->notifyPress, notifyPressed},
+        {dialog->notifyChange, notifyChanged},  {dialog->checkShowIfNoGroup, showIfNoGroup},
+    };
+    for (const auto& f : flags)
+        f.box->setChecked(f.on);
+    const struct
+    {
+        QSpinBox* box;
+        int value;
+    } numbers[] = {
+        {dialog->widthDateTime, widthDateTime}, {dialog->widthGroup, widthGroup},
+        {dialog->widthDevice, widthDevice},     {dialog->widthLocation, widthLocation},
+        {dialog->widthProcs, widthProcess},     {dialog->widthState, widthState},
+        {dialog->widthLevel, widthLevel},       {dialog->maxEntries, maxShow},
+        {dialog->minHeight, lineHeightMinimum},
+    };
+    for (const auto& n : numbers)
+        n.box->setValue(n.value);
+    // An order set by command that the list does not offer stays the control's.
+    if (dialog->comboOrder->findText(orderBy) < 0)
+        dialog->comboOrder->addItem(orderBy);
+    dialog->comboOrder->setCurrentIndex(dialog->comboOrder->findText(orderBy));
+    dialog->stylesheet->setText(stylesheetStyle);
+    dialog->statesheet->setText(stylesheetStates);
+    dialog->scrollButtons->button(qBound(0, scrollMode, 2))->setChecked(true);
+    const Qt::ScrollBarPolicy bar = verticalScrollBarPolicy();
+    dialog->scrollBarButtons->button(bar == Qt::ScrollBarAlwaysOff ? 1 : bar == Qt::ScrollBarAlwaysOn ? 2 : 0)
+        ->setChecked(true);
+    dialog->fillFilter(*entryFilter);
+
+    const QPointer<chronicle> self(this);
+    const int result = dialog->exec();
+    if (!self || !dialog)
+        return;
+    std::unique_ptr<chronicle_edit> done(dialog.data());
+    if (result != QDialog::Accepted) {
+        if (changed)
+            *changed = false;
+        return;
+    }
+    const QString name = done->nameEdit->text();
+    const QStringList commands = editCommands(*done);
+    // Gone before the commands, so that no slave search finds its widgets.
+    done.reset();
+
+    if (changed)
+        *changed = true;
+    resetSettings();
+    setObjectName(name);
+    for (QString command : commands)
+        setCaption(command);
+}
