@@ -231,6 +231,66 @@ function Main() end
     EXPECT_EQ(after, "scaleWithCanvas=true\nscriptname=keeper\ninstance=RTR_STUDIO_A\ngroup=studio\ndestination=3\n");
 }
 
+TEST_F(panelDesignerTest, aLogControlEditedAndSavedComesBackWithItsNewSettings)
+{
+    const QString file = writeFile(dir.filePath("log.velk_ui"), R"(<panel width="640" height="300">
+  <control type="chronicle" name="log" x="0" y="0" width="600" height="280">
+    <command>dbEnable=false</command>
+    <command>dbEnable_reserve=false</command>
+    <command>ShowLocation=true</command>
+  </control>
+</panel>
+)");
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    ASSERT_TRUE(panel);
+    panelDesigner designer(panel.get(), file, core.widgetList());
+    QWidget* log = controlNamed(core, "log");
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(panelDesigner::canEdit(log));
+
+    velk_whenShown("chronicle_edit", [](QWidget* dialog) {
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>("showLocation")->isChecked());
+        dialog->findChild<QLineEdit*>("nameEdit")->setText("studioLog");
+        dialog->findChild<QLineEdit*>("velkDriver")->setText("30");
+        dialog->findChild<QLineEdit*>("filterDevice")->setText("RTR_MAIN; VTR_1");
+        dialog->findChild<QCheckBox*>("showGroup")->click();
+        dialog->findChild<QCheckBox*>("filterLevelAll")->click();
+        dialog->findChild<QCheckBox*>("filterLevelInfo")->click();
+        dialog->findChild<QPushButton*>("buttonOk")->click();
+    });
+    ASSERT_TRUE(designer.edit(log));
+    EXPECT_TRUE(designer.isModified());
+    QString error;
+    ASSERT_TRUE(designer.save(&error)) << error.toStdString();
+
+    velk_panelDescription description;
+    ASSERT_TRUE(velk_readPanelFile(file, &description, &error)) << error.toStdString();
+    ASSERT_EQ(description.controls.size(), 1);
+    EXPECT_EQ(description.controls[0].name, "studioLog");
+    EXPECT_EQ(description.controls[0].commands,
+              (QStringList{"dbEnable=false", "dbDriver=", "Database=", "Host=", "User=", "Password=",
+                           "dbEnable_reserve=false", "dbDriver_reserve=", "Database_reserve=", "Host_reserve=",
+                           "User_reserve=", "Password_reserve=", "VelkDriver=30", "ShowGroup=false",
+                           "ShowLocation=true", "Filter.Devices.set=RTR_MAIN; VTR_1", "Filter.Level.All=false",
+                           "Filter.Level.Info=false", "Filter.Level.Minor.Warning=true",
+                           "Filter.Level.Major.Warning=true", "Filter.Level.Minor.Alarm=true",
+                           "Filter.Level.Major.Alarm=true"}));
+
+    // Opened again, the control is the one that was saved.
+    QString before = QStringLiteral("return=all");
+    velk_sendCaption(log, before);
+    panel.reset();
+    PanelCore again;
+    std::unique_ptr<QWidget> reopened(again.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    ASSERT_TRUE(reopened);
+    QWidget* back = controlNamed(again, "studioLog");
+    ASSERT_TRUE(back);
+    QString after = QStringLiteral("return=all");
+    velk_sendCaption(back, after);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(panelDesignerTest, aCancelledEditLeavesThePanelUnchanged)
 {
     writeFile(dir.filePath("quiet.lua"), "function Main() end");
