@@ -5,6 +5,7 @@
 
 #include "chronicle_edit.h"
 #include "dbConnection.h"
+#include "editDialogOwner.h"
 #include "logFilter.h"
 #include "sqlDriverList.h"
 
@@ -102,9 +103,10 @@ QStringList editCommands(const chronicle_edit& dialog)
 void chronicle::edit(bool* changed, bool* filter)
 {
     Q_UNUSED(filter); // the caller's flag; the log control leaves it as it is
-    // The dialog belongs to this control: should the control go while the
-    // dialog runs, it takes the dialog with it, and the guards below notice.
-    QPointer<chronicle_edit> dialog = new chronicle_edit(this);
+    // Should the control go while the dialog runs, the dialog is cancelled
+    // (or goes with the control's window), and the guards below notice.
+    QPointer<chronicle_edit> dialog = new chronicle_edit(editDialogOwner(this));
+    connect(this, &QObject::destroyed, dialog, &QDialog::reject);
 
     dialog->nameEdit->setText(objectName());
     dialog->navigate->setText(slaveNavigate);
@@ -155,9 +157,11 @@ void chronicle::edit(bool* changed, bool* filter)
 
     const QPointer<chronicle> self(this);
     const int result = dialog->exec();
-    if (!self || !dialog)
+    if (!dialog)
         return;
     std::unique_ptr<chronicle_edit> done(dialog.data());
+    if (!self)
+        return;
     if (result != QDialog::Accepted) {
         if (changed)
             *changed = false;
@@ -165,7 +169,8 @@ void chronicle::edit(bool* changed, bool* filter)
     }
     const QString name = done->nameEdit->text();
     const QStringList commands = editCommands(*done);
-    // Gone before the commands, so that no slave search finds its widgets.
+    // Gone before the commands, so that no slave search of the panel finds
+    // its widgets.
     done.reset();
 
     if (changed)

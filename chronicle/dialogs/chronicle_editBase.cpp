@@ -1,5 +1,6 @@
 #include "chronicle_editBase.h"
 
+#include "databaseFields.h"
 #include "dialogParts.h"
 
 #include <QButtonGroup>
@@ -26,22 +27,6 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int maximum)
     auto* box = named(new QSpinBox(parent), name);
     box->setRange(0, maximum);
     return box;
-}
-
-QComboBox* driverList(QWidget* parent, const char* name)
-{
-    auto* list = named(new QComboBox(parent), name);
-    list->setEditable(true);
-    list->setDuplicatesEnabled(false);
-    return list;
-}
-
-// Passwords are never shown as they are typed.
-QLineEdit* passwordField(QWidget* parent, const char* name)
-{
-    auto* field = named(new QLineEdit(parent), name);
-    field->setEchoMode(QLineEdit::Password);
-    return field;
 }
 
 // `target` can be used only while `box` is checked.
@@ -128,53 +113,27 @@ QGroupBox* flagGroup(QWidget* parent, const char* name, const QString& title, co
 
 // One database's group: the Enable box, and below it the fields it enables.
 // The object names of the reserve's carry the suffix "_reserve".
-struct databaseFields
+struct databaseGroup
 {
     QGroupBox* group;
     QCheckBox* enable;
     QWidget* fields;
-    QLabel* databaseLabel;
-    QLineEdit* database;
-    QLabel* hostLabel;
-    QLineEdit* host;
-    QLabel* userLabel;
-    QLineEdit* user;
-    QLabel* passwordLabel;
-    QLineEdit* password;
-    QLabel* driverLabel;
-    QComboBox* driver;
+    databaseFields field;
 };
 
-databaseFields makeDatabaseGroup(QWidget* tab, const QString& title, const char* suffix)
+databaseGroup makeDatabaseGroup(QWidget* tab, const QString& title, const char* suffix)
 {
     const bool reserve = *suffix != 0;
-    const auto nameOf = [suffix](const char* stem) { return QByteArray(stem) + suffix; };
-    databaseFields d;
+    databaseGroup d;
     d.group = named(new QGroupBox(title, tab), reserve ? "groupReserveDb" : "groupMainDb");
     d.enable = named(new QCheckBox(chronicle_editBase::tr("Enable"), d.group),
                      reserve ? "m_pqCheckEnableReserveDb" : "m_pqCheckEnableMainDb");
     d.fields = named(new QWidget(d.group), reserve ? "m_pqGroupReserveDb" : "m_pqGroupMainDb");
-    const auto label = [&d, &nameOf](const char* stem, const QString& text) {
-        return named(new QLabel(text, d.fields), nameOf(stem).constData());
-    };
-    d.databaseLabel = label("labelDatabase", chronicle_editBase::tr("Database"));
-    d.database = named(new QLineEdit(d.fields), nameOf("database").constData());
-    d.hostLabel = label("labelHostName", chronicle_editBase::tr("Host"));
-    d.host = named(new QLineEdit(d.fields), nameOf("hostName").constData());
-    d.userLabel = label("labelUsername", chronicle_editBase::tr("User Name"));
-    d.user = named(new QLineEdit(d.fields), nameOf("username").constData());
-    d.passwordLabel = label("labelPassword", chronicle_editBase::tr("Password"));
-    d.password = passwordField(d.fields, nameOf("password").constData());
-    d.driverLabel = label("labelDriver", chronicle_editBase::tr("Driver"));
-    d.driver = driverList(d.fields, nameOf("driver").constData());
-
-    auto* grid = new QGridLayout(d.fields);
-    grid->setContentsMargins(0, 0, 0, 0);
-    addRow(grid, d.databaseLabel, d.database);
-    addRow(grid, d.hostLabel, d.host);
-    addRow(grid, d.userLabel, d.user);
-    addRow(grid, d.passwordLabel, d.password);
-    addRow(grid, d.driverLabel, d.driver);
+    d.field = addDatabaseFields(d.fields, suffix, false);
+    d.field.grid->setContentsMargins(0, 0, 0, 0);
+    // A driver that is not installed here can be typed in.
+    d.field.driver->setEditable(true);
+    d.field.driver->setDuplicatesEnabled(false);
     auto* column = new QVBoxLayout(d.group);
     column->addWidget(d.enable);
     column->addWidget(d.fields);
@@ -200,27 +159,14 @@ chronicle_editBase::chronicle_editBase(QWidget* parent, const char* name, bool m
     tabWidget->addTab(tabDisplay, tr("Display"));
     tabWidget->addTab(tabFilter, tr("Filter"));
 
-    button_help = named(new QPushButton(tr("&Help"), this), "button_help");
-    buttonOk = named(new QPushButton(tr("&OK"), this), "buttonOk");
-    buttonCancel = named(new QPushButton(tr("&Cancel"), this), "buttonCancel");
-    button_help->setShortcut(QKeySequence(tr("Alt+H")));
-    buttonOk->setShortcut(QKeySequence(tr("Alt+O")));
-    buttonCancel->setShortcut(QKeySequence(tr("Alt+C")));
-    buttonOk->setAutoDefault(true);
-    buttonOk->setDefault(true);
-
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(button_help);
-    buttonRow->addStretch();
-    buttonRow->addWidget(buttonOk);
-    buttonRow->addWidget(buttonCancel);
+    const dialogButtons buttons = addDialogButtons(this);
+    button_help = buttons.help;
+    buttonOk = buttons.ok;
+    buttonCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabWidget);
-    layout->addLayout(buttonRow);
-
-    connect(buttonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons.row);
     resize(QSize(620, 560).expandedTo(minimumSizeHint()));
 }
 
@@ -242,34 +188,34 @@ QWidget* chronicle_editBase::makeGeneralTab()
     addRow(slaveGrid, labelDevForm, devForm);
 
     // The two databases: an Enable box above the fields it enables.
-    const databaseFields main = makeDatabaseGroup(tab, tr("Database Connection - Main"), "");
+    const databaseGroup main = makeDatabaseGroup(tab, tr("Database Connection - Main"), "");
     groupMainDb = main.group;
     m_pqCheckEnableMainDb = main.enable;
     m_pqGroupMainDb = main.fields;
-    labelDatabase = main.databaseLabel;
-    database = main.database;
-    labelHostName = main.hostLabel;
-    hostName = main.host;
-    labelUsername = main.userLabel;
-    username = main.user;
-    labelPassword = main.passwordLabel;
-    password = main.password;
-    labelDriver = main.driverLabel;
-    driver = main.driver;
-    const databaseFields reserve = makeDatabaseGroup(tab, tr("Database Connection - Reserve"), "_reserve");
+    labelDatabase = main.field.databaseLabel;
+    database = main.field.database;
+    labelHostName = main.field.hostLabel;
+    hostName = main.field.host;
+    labelUsername = main.field.userLabel;
+    username = main.field.user;
+    labelPassword = main.field.passwordLabel;
+    password = main.field.password;
+    labelDriver = main.field.driverLabel;
+    driver = main.field.driver;
+    const databaseGroup reserve = makeDatabaseGroup(tab, tr("Database Connection - Reserve"), "_reserve");
     groupReserveDb = reserve.group;
     m_pqCheckEnableReserveDb = reserve.enable;
     m_pqGroupReserveDb = reserve.fields;
-    labelDatabase_reserve = reserve.databaseLabel;
-    database_reserve = reserve.database;
-    labelHostName_reserve = reserve.hostLabel;
-    hostName_reserve = reserve.host;
-    labelUsername_reserve = reserve.userLabel;
-    username_reserve = reserve.user;
-    labelPassword_reserve = reserve.passwordLabel;
-    password_reserve = reserve.password;
-    labelDriver_reserve = reserve.driverLabel;
-    driver_reserve = reserve.driver;
+    labelDatabase_reserve = reserve.field.databaseLabel;
+    database_reserve = reserve.field.database;
+    labelHostName_reserve = reserve.field.hostLabel;
+    hostName_reserve = reserve.field.host;
+    labelUsername_reserve = reserve.field.userLabel;
+    username_reserve = reserve.field.user;
+    labelPassword_reserve = reserve.field.passwordLabel;
+    password_reserve = reserve.field.password;
+    labelDriver_reserve = reserve.field.driverLabel;
+    driver_reserve = reserve.field.driver;
 
     groupVelkDriver = named(new QGroupBox(tr("VELK Driver"), tab), "groupVelkDriver");
     labelVelkDriver = named(new QLabel(tr("Log Driver"), groupVelkDriver), "labelVelkDriver");

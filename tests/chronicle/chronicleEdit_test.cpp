@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -112,7 +113,7 @@ TEST_F(chronicleEditTest, fillsTheDialogFromTheControlItsConnectionAndItsFilter)
 {
     recordingChronicle* c = control(studioSettings + QStringList{"dbDriver=QODBC3", "Host=dsn-host"});
     velk_whenShown("chronicle_edit", [](QWidget* dialog) {
-        EXPECT_EQ(dialog->parentWidget()->objectName(), "log");
+        EXPECT_FALSE(dialog->parentWidget()) << "a control that is a window of its own gives it no owner";
         const struct
         {
             const char* name;
@@ -346,6 +347,22 @@ TEST_F(chronicleEditTest, cancelWritesNothing)
     EXPECT_TRUE(c->received.isEmpty());
     EXPECT_EQ(c->objectName(), "log");
     EXPECT_EQ(send(c, "return=all"), before);
+}
+
+TEST_F(chronicleEditTest, theDialogBelongsToThePanelAndKeepsTheDesignersLook)
+{
+    QWidget panel;
+    auto* c = new chronicle(&panel, "log", {});
+    send(c, "dbEnable=false");
+    send(c, "dbEnable_reserve=false");
+    send(c, "stylesheet.style=alarm");
+    ASSERT_TRUE(c->style()->inherits("QStyleSheetStyle")) << "the control wears the panel's style";
+    velk_whenShown("chronicle_edit", [&panel](QWidget* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), &panel);
+        EXPECT_FALSE(dialog->style()->inherits("QStyleSheetStyle"));
+        child<QPushButton>(dialog, "buttonCancel")->click();
+    });
+    c->edit(nullptr, nullptr);
 }
 
 TEST_F(chronicleEditTest, aControlThatGoesWhileItsDialogIsOpenTakesTheDialogWithIt)

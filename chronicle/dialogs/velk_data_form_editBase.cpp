@@ -1,0 +1,123 @@
+#include "velk_data_form_editBase.h"
+
+#include "databaseFields.h"
+#include "dialogParts.h"
+#include "pressableListView.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+velk_data_form_editBase::velk_data_form_editBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+{
+    setObjectName(QString::fromLatin1(name ? name : "velk_data_form_editBase"));
+    setModal(modal);
+    setSizeGripEnabled(true);
+    setWindowTitle(tr("Maridel\u2122 Database Form"));
+
+    tabWidget = named(new QTabWidget(this), "tabWidget");
+    tabGeneral = makeGeneralTab();
+    tabFields = makeFieldsTab();
+    tabWidget->addTab(tabGeneral, tr("General"));
+    tabWidget->addTab(tabFields, tr("Field Chooser"));
+
+    const dialogButtons buttons = addDialogButtons(this);
+    button_help = buttons.help;
+    buttonOk = buttons.ok;
+    buttonCancel = buttons.cancel;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabWidget);
+    layout->addLayout(buttons.row);
+    resize(QSize(600, 420).expandedTo(minimumSizeHint()));
+}
+
+QWidget* velk_data_form_editBase::makeGeneralTab()
+{
+    auto* tab = named(new QWidget(tabWidget), "tabGeneral");
+
+    groupId = named(new QGroupBox(tr("ID"), tab), "groupId");
+    nameEdit = named(new QLineEdit(groupId), "nameEdit");
+    (new QHBoxLayout(groupId))->addWidget(nameEdit);
+
+    groupMainDb = named(new QGroupBox(tr("Database Connection - Main"), tab), "groupMainDb");
+    const databaseFields main = addDatabaseFields(groupMainDb, "", true);
+    labelDatabase = main.databaseLabel;
+    database = main.database;
+    labelHostName = main.hostLabel;
+    hostName = main.host;
+    labelUsername = main.userLabel;
+    username = main.user;
+    labelPassword = main.passwordLabel;
+    password = main.password;
+    labelTable = main.tableLabel;
+    table = main.table;
+    labelDriver = main.driverLabel;
+    driver = main.driver;
+
+    groupReserveDb = named(new QGroupBox(tr("Database Connection - Reserve"), tab), "groupReserveDb");
+    const databaseFields reserve = addDatabaseFields(groupReserveDb, "_reserve", true);
+    labelDatabase_reserve = reserve.databaseLabel;
+    database_reserve = reserve.database;
+    labelHostName_reserve = reserve.hostLabel;
+    hostName_reserve = reserve.host;
+    labelUsername_reserve = reserve.userLabel;
+    username_reserve = reserve.user;
+    labelPassword_reserve = reserve.passwordLabel;
+    password_reserve = reserve.password;
+    labelTable_reserve = reserve.tableLabel;
+    table_reserve = reserve.table;
+    labelDriver_reserve = reserve.driverLabel;
+    driver_reserve = reserve.driver;
+    groupReserveDb->setEnabled(false);
+    groupReserveDb->setToolTip(tr("The database form has no reserve database."));
+
+    groupFilter = named(new QGroupBox(tr("Database FiIter"), tab), "groupFilter");
+    dbFilter = named(new QLineEdit(groupFilter), "dbFilter");
+    (new QHBoxLayout(groupFilter))->addWidget(dbFilter);
+
+    auto* grid = new QGridLayout(tab);
+    grid->addWidget(groupId, 0, 0, 1, 2);
+    grid->addWidget(groupMainDb, 1, 0);
+    grid->addWidget(groupReserveDb, 1, 1);
+    grid->addWidget(groupFilter, 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    return tab;
+}
+
+QWidget* velk_data_form_editBase::makeFieldsTab()
+{
+    auto* tab = named(new QWidget(tabWidget), "tabFields");
+
+    groupSlaves = named(new QGroupBox(tr("Slave Buttons"), tab), "groupSlaves");
+    displayList = named(new pressableListView(groupSlaves), "displayList");
+    displayList->setColumnCount(2);
+    displayList->setHeaderLabels({tr("Field Name"), tr("Button")});
+    displayList->setAllColumnsShowFocus(true);
+    displayList->setRootIsDecorated(false);
+    displayList->header()->setStretchLastSection(true);
+    displayList->setColumnWidth(0, 200);
+    // Cells are edited in place when pressed, and only then.
+    displayList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    buttonAdd = named(new QPushButton(tr("Add"), groupSlaves), "buttonAdd");
+    buttonDel = named(new QPushButton(tr("Delete"), groupSlaves), "buttonDel");
+    buttonGetFields = named(new QPushButton(tr("Get all fields"), groupSlaves), "buttonGetFields");
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(buttonAdd);
+    buttons->addWidget(buttonDel);
+    buttons->addWidget(buttonGetFields);
+    buttons->addStretch();
+    auto* row = new QHBoxLayout(groupSlaves);
+    row->addWidget(displayList);
+    row->addLayout(buttons);
+
+    (new QVBoxLayout(tab))->addWidget(groupSlaves);
+    return tab;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The database form control edit dialog's widgets, texts and layout, on
+// its two tabs.
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class pressableListView;
+
+class velk_data_form_editBase : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit velk_data_form_editBase(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
+                                     Qt::WindowFlags flags = {});
+
+    QTabWidget* tabWidget;
+    QWidget* tabGeneral;
+    QWidget* tabFields;
+
+    // General
+    QGroupBox* groupId; // "ID"
+    QLineEdit* nameEdit;
+    QGroupBox* groupMainDb; // "Database Connection - Main"
+    QLabel* labelDatabase;
+    QLineEdit* database;
+    QLabel* labelHostName;
+    QLineEdit* hostName;
+    QLabel* labelUsername;
+    QLineEdit* username;
+    QLabel* labelPassword;
+    QLineEdit* password;
+    QLabel* labelTable;
+    QLineEdit* table;
+    QLabel* labelDriver;
+    QComboBox* driver;
+    // "Database Connection - Reserve": shown, but the form control has no
+    // reserve database.
+    QGroupBox* groupReserveDb;
+    QLabel* labelDatabase_reserve;
+    QLineEdit* database_reserve;
+    QLabel* labelHostName_reserve;
+    QLineEdit* hostName_reserve;
+    QLabel* labelUsername_reserve;
+    QLineEdit* username_reserve;
+    QLabel* labelPassword_reserve;
+    QLineEdit* password_reserve;
+    QLabel* labelTable_reserve;
+    QLineEdit* table_reserve;
+    QLabel* labelDriver_reserve;
+    QComboBox* driver_reserve;
+    QGroupBox* groupFilter; // "Database FiIter", as the facility's designers know it
+    QLineEdit* dbFilter;
+
+    // Field Chooser
+    QGroupBox* groupSlaves; // "Slave Buttons"
+    pressableListView* displayList; // "Field Name", "Button"
+    QPushButton* buttonAdd;
+    QPushButton* buttonDel;
+    QPushButton* buttonGetFields;
+
+    QPushButton* button_help;
+    QPushButton* buttonOk;
+    QPushButton* buttonCancel;
+
+private:
+    QWidget* makeGeneralTab();
+    QWidget* makeFieldsTab();
+};

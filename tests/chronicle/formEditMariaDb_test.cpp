@@ -1,0 +1,87 @@
+// "Get all fields" of the form edit dialog on the private MariaDB servers of
+// the test run: the fields of the server's table, and the warning when the
+// server is down.
+#include "velk_data_form_edit.h"
+
+#include "connectionHelpers.h"
+#include "formFieldsFixture.h"
+#include "qstringPrinter.h"
+#include "velk_modalDriver.h"
+#include "velk_waitFor.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <gtest/gtest.h>
+
+namespace {
+
+class formEditMariaDbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mariaDb::available())
+            GTEST_SKIP() << "no MariaDB servers for this run";
+        ASSERT_TRUE(mariaDb::start(mariaDb::mainDir()));
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase("QMARIADB", "test-form-fields");
+            database.setHostName("127.0.0.1");
+            database.setPort(mariaDb::port(mariaDb::mainDir()));
+            database.setDatabaseName(mariaDb::database());
+            database.setUserName(mariaDb::user());
+            database.setPassword(mariaDb::password());
+            ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+            QString error;
+            ASSERT_TRUE(createDevicesTable(database, &error)) << error.toStdString();
+        }
+        QSqlDatabase::removeDatabase("test-form-fields");
+    }
+    void TearDown() override
+    {
+        if (mariaDb::available())
+            mariaDb::start(mariaDb::mainDir());
+    }
+
+    static void aimAtServer(velk_data_form_edit& dialog)
+    {
+        dialog.driver->addItems(QSqlDatabase::drivers());
+        dialog.driver->setCurrentText("QMARIADB");
+        dialog.hostName->setText(QString("127.0.0.1:%1").arg(mariaDb::port(mariaDb::mainDir())));
+        dialog.database->setText(mariaDb::database());
+        dialog.username->setText(mariaDb::user());
+        dialog.password->setText(mariaDb::password());
+        dialog.table->setText("devices");
+    }
+};
+
+TEST_F(formEditMariaDbTest, getAllFieldsListsTheServersTableFields)
+{
+    velk_data_form_edit dialog;
+    aimAtServer(dialog);
+    dialog.appendBinding("kind", "kindLabel");
+    dialog.buttonGetFields->click();
+    ASSERT_TRUE(velk_waitFor([&dialog] { return dialog.buttonGetFields->isEnabled(); }));
+    EXPECT_EQ(dialog.rows(), (QList<QPair<QString, QString>>{
+                                 {"kind", "kindLabel"}, {"device_name", ""}, {"location", ""}, {"notes", ""}}));
+}
+
+TEST_F(formEditMariaDbTest, withTheServerDownItSaysSoAndTheFieldsAreAddedByHand)
+{
+    ASSERT_TRUE(mariaDb::stop(mariaDb::mainDir()));
+    velk_data_form_edit dialog;
+    aimAtServer(dialog);
+    QString text;
+    velk_whenShown("QMessageBox", [&text](QWidget* box) {
+        text = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    dialog.buttonGetFields->click();
+    ASSERT_TRUE(velk_waitFor([&dialog] { return dialog.buttonGetFields->isEnabled(); }));
+    EXPECT_EQ(text, "Can't connect to databaseYou will have to add fields manually.");
+    EXPECT_TRUE(dialog.rows().isEmpty());
+}
+
+} // namespace
