@@ -129,6 +129,18 @@ TEST(formEditDialog, showsItsWidgetsByNameWithTheirTexts)
     EXPECT_TRUE(list->allColumnsShowFocus());
     EXPECT_FALSE(child<QPushButton>(&dialog, "buttonDel")->isEnabled()) << "nothing chosen to delete yet";
     EXPECT_TRUE(child<QPushButton>(&dialog, "buttonGetFields")->isEnabled());
+
+    child<QLineEdit>(&dialog, "nameEdit")->setText("deviceForm");
+    child<QLineEdit>(&dialog, "database")->setText("velk_log");
+    child<QLineEdit>(&dialog, "hostName")->setText("db1:3306");
+    child<QLineEdit>(&dialog, "username")->setText("velk");
+    child<QLineEdit>(&dialog, "password")->setText("s3cret");
+    child<QLineEdit>(&dialog, "table")->setText("devices");
+    child<QComboBox>(&dialog, "driver")->addItems(QSqlDatabase::drivers());
+    child<QComboBox>(&dialog, "driver")->setCurrentText("QMARIADB");
+    child<QLineEdit>(&dialog, "dbFilter")->setText("device_name='RTR_MAIN'");
+    dialog.show();
+    velk_keepScreenshot(&dialog, "formEdit_general");
 }
 
 // Presses the list where the row's column is shown, as the mouse does.
