@@ -5,7 +5,7 @@
 
 #include "chronicle_edit.h"
 #include "dbConnection.h"
-#include "editDialogOwner.h"
+#include "editDialogRun.h"
 #include "logFilter.h"
 #include "sqlDriverList.h"
 
@@ -103,10 +103,7 @@ QStringList editCommands(const chronicle_edit& dialog)
 void chronicle::edit(bool* changed, bool* filter)
 {
     Q_UNUSED(filter); // the caller's flag; the log control leaves it as it is
-    // Should the control go while the dialog runs, the dialog is cancelled
-    // (or goes with the control's window), and the guards below notice.
     QPointer<chronicle_edit> dialog = new chronicle_edit(editDialogOwner(this));
-    connect(this, &QObject::destroyed, dialog, &QDialog::reject);
 
     dialog->nameEdit->setText(objectName());
     dialog->navigate->setText(slaveNavigate);
@@ -155,14 +152,11 @@ void chronicle::edit(bool* changed, bool* filter)
         ->setChecked(true);
     dialog->fillFilter(*entryFilter);
 
-    const QPointer<chronicle> self(this);
-    const int result = dialog->exec();
-    if (!dialog)
-        return;
+    const editOutcome outcome = runEditDialog(this, dialog);
     std::unique_ptr<chronicle_edit> done(dialog.data());
-    if (!self)
+    if (outcome == editOutcome::ControlGone)
         return;
-    if (result != QDialog::Accepted) {
+    if (outcome == editOutcome::Cancelled) {
         if (changed)
             *changed = false;
         return;

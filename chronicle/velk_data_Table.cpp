@@ -186,8 +186,3 @@ void velk_data_Table::requestMenu(int iRow, int iCol, const QPoint& pos)
     qDebug().noquote() << QStringLiteral("Table requested menu");
 }
 
-void velk_data_Table::edit(bool* changed, bool* suppressInsertEventFilter)
-{
-    if (changed)
-        *changed = false;
-}

@@ -45,7 +45,9 @@ public slots:
     void updateData();
     void applyChanges();
     void requestMenu(int iRow, int iCol, const QPoint& pos);
-    // The designer's edit: the edit dialog fills this in.
+    // The designer's edit: the settings in the edit dialog; on OK the
+    // control is reset, named and takes the dialog's values as commands.
+    // `suppressInsertEventFilter` is left as it is.
     void edit(bool* changed, bool* suppressInsertEventFilter);
 
 private:

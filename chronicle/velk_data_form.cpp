@@ -328,8 +328,3 @@ void velk_data_form::last()
     mapper->toLast();
 }
 
-void velk_data_form::edit(bool* changed, bool* suppressInsertEventFilter)
-{
-    if (changed)
-        *changed = false;
-}

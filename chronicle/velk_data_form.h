@@ -62,7 +62,10 @@ public slots:
     void connectDb();
     void updateConfig();
     void applyChanges();
-    // The designer's edit: the edit dialog fills this in.
+    // The designer's edit: the settings and bindings in the edit dialog; on
+    // OK the control is named, takes the dialog's values as commands and is
+    // bound anew to the rows that name a control. `suppressInsertEventFilter`
+    // is left as it is.
     void edit(bool* changed, bool* suppressInsertEventFilter);
 
 private:

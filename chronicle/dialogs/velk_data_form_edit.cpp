@@ -2,7 +2,9 @@
 
 #include "chronicleHelp.h"
 #include "dbConnection.h"
+#include "dbConnectionCycle.h"
 #include "pressableListView.h"
+#include "sqlTableName.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -16,22 +18,6 @@
 namespace {
 // On a row's first column: the field name came from the database and stays.
 constexpr int fieldNameFixed = Qt::UserRole;
-
-// The table as the database lists it (its letter case may differ), null
-// when it has none of that name: only a listed table is ever read.
-QString listedTable(const QSqlDatabase& database, const QString& requested)
-{
-    if (requested.isEmpty())
-        return QString();
-    const QStringList tables = database.tables(QSql::Tables) + database.tables(QSql::Views);
-    if (tables.contains(requested))
-        return requested;
-    for (const QString& table : tables) {
-        if (table.compare(requested, Qt::CaseInsensitive) == 0)
-            return table;
-    }
-    return QString();
-}
 }
 
 velk_data_form_edit::velk_data_form_edit(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -40,6 +26,8 @@ velk_data_form_edit::velk_data_form_edit(QWidget* parent, const char* name, bool
     , pollTimer(new QTimer(this))
 {
     pollTimer->setSingleShot(true);
+    // The poll is due 200 ms after the press, never before.
+    pollTimer->setTimerType(Qt::PreciseTimer);
     connect(buttonAdd, &QPushButton::clicked, this, &velk_data_form_edit::addField);
     connect(buttonDel, &QPushButton::clicked, this, &velk_data_form_edit::delField);
     connect(buttonGetFields, &QPushButton::clicked, this, &velk_data_form_edit::getFields);
@@ -56,12 +44,7 @@ velk_data_form_edit::~velk_data_form_edit()
     // is done with it. One still connecting cleans up after itself.
     const bool idle = !connection->isRunning();
     const QString name = connection->connectionName();
-    qDebug().noquote() << QStringLiteral("stop the connection thread");
-    connection->terminate();
-    qDebug().noquote() << QStringLiteral("wait for connection thread to terminate");
-    connection->wait();
-    qDebug().noquote() << QStringLiteral("delete connection object");
-    connection.reset();
+    tearDownConnection(connection);
     if (idle && QSqlDatabase::contains(name))
         QSqlDatabase::removeDatabase(name);
 }
@@ -146,7 +129,7 @@ void velk_data_form_edit::addFields()
 {
     const QSqlDatabase db = connection->openDatabase();
     if (db.isOpen()) {
-        const QString name = listedTable(db, table->text());
+        const QString name = existingTableName(db, table->text());
         if (name.isNull()) {
             qDebug().noquote() << QLatin1String("velk_data_form_edit: the database has no table \"") + table->text()
                     + QLatin1Char('"');

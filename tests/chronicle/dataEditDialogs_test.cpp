@@ -5,7 +5,7 @@
 #include "velk_data_table_edit.h"
 
 #include "editDialogProbe.h"
-#include "formFieldsFixture.h"
+#include "deviceTables.h"
 #include "qstringPrinter.h"
 #include "velk_debugCapture.h"
 #include "velk_helpViewer.h"
@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -143,19 +144,6 @@ TEST(formEditDialog, showsItsWidgetsByNameWithTheirTexts)
     velk_keepScreenshot(&dialog, "formEdit_general");
 }
 
-// Presses the list where the row's column is shown, as the mouse does.
-void pressCell(QTreeWidget* list, int row, int column)
-{
-    const QRect rect = list->visualItemRect(list->topLevelItem(row));
-    const int x = list->header()->sectionViewportPosition(column) + list->header()->sectionSize(column) / 2;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
-}
-
-bool editing(QTreeWidget* list, int row, int column)
-{
-    return list->indexWidget(list->model()->index(row, column)) != nullptr;
-}
-
 TEST(formEditDialog, rowsAreAddedEditedInPlaceAndDeleted)
 {
     velk_data_form_edit dialog;
@@ -189,21 +177,23 @@ TEST(formEditDialog, rowsAreAddedEditedInPlaceAndDeleted)
     EXPECT_EQ(dialog.rows().size(), 1) << "with no row chosen nothing goes";
 }
 
+// The devices table (id, device_name, location, kind) in a SQLite file.
 class formFieldsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(devices.create(&error)) << error.toStdString(); }
+    void SetUp() override { ASSERT_TRUE(makeSqliteDevices(file(), sampleDevices(), &error)) << error.toStdString(); }
+    QString file() const { return dir.filePath("devices.sqlite"); }
     // The dialog set to read `table` from the devices database.
     void aimAt(velk_data_form_edit& dialog, const QString& table)
     {
         fillDriverChoice(dialog);
         dialog.driver->setCurrentText("QSQLITE");
-        dialog.database->setText(devices.file());
+        dialog.database->setText(file());
         dialog.table->setText(table);
     }
     static void fillDriverChoice(velk_data_form_edit& dialog) { dialog.driver->addItems(QSqlDatabase::drivers()); }
 
-    sqliteDevices devices;
+    QTemporaryDir dir;
     QString error;
 };
 
@@ -220,7 +210,7 @@ TEST_F(formFieldsTest, getAllFieldsListsTheTablesFieldsInItsOrderOnce)
     EXPECT_FALSE(get->isEnabled()) << "until the fields are in";
     ASSERT_TRUE(velk_waitFor([get] { return get->isEnabled(); }));
     const QList<QPair<QString, QString>> expected{
-        {"location", "locationLabel"}, {"Device_Name", ""}, {"device_name", ""}, {"kind", ""}, {"notes", ""}};
+        {"location", "locationLabel"}, {"Device_Name", ""}, {"id", ""}, {"device_name", ""}, {"kind", ""}};
     EXPECT_EQ(dialog.rows(), expected) << "a field listed with the same name, letter case included, is skipped";
 
     get->click();
@@ -264,7 +254,9 @@ TEST_F(formFieldsTest, aTableTheDatabaseDoesNotHaveGivesNoFieldsAndSaysSo)
         EXPECT_TRUE(dialog.rows().isEmpty());
         EXPECT_TRUE(debug.contains(QStringLiteral("velk_data_form_edit: the database has no table \"%1\"").arg(row.table)));
     }
-    EXPECT_TRUE(devices.hasTable("devices"));
+    sqliteReader reader(file());
+    EXPECT_TRUE(secretsIntact(reader.database()));
+    EXPECT_EQ(deviceColumn(reader.database(), "device_name").size(), sampleDevices().size());
 }
 
 TEST_F(formFieldsTest, withNoDatabaseReachableItSaysSoAtTheFirstPollAfterTheWorkerEnds)

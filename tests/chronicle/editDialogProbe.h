@@ -8,7 +8,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 template <class Widget>
@@ -50,6 +53,20 @@ inline void expectWidgets(const QWidget* dialog, std::initializer_list<widgetRow
         EXPECT_TRUE(widget->inherits(row.className)) << widget->metaObject()->className();
         EXPECT_EQ(shownText(widget), QString::fromUtf8(row.text));
     }
+}
+
+// Presses the list where the row's column is shown, as the mouse does.
+inline void pressCell(QTreeWidget* list, int row, int column)
+{
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    const int x = list->header()->sectionViewportPosition(column) + list->header()->sectionSize(column) / 2;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
+}
+
+// Whether the cell is being edited in place.
+inline bool editing(QTreeWidget* list, int row, int column)
+{
+    return list->indexWidget(list->model()->index(row, column)) != nullptr;
 }
 
 // A facility without the designer's help pages, while it lives.

@@ -4,7 +4,7 @@
 #include "velk_data_form_edit.h"
 
 #include "connectionHelpers.h"
-#include "formFieldsFixture.h"
+#include "deviceTables.h"
 #include "qstringPrinter.h"
 #include "velk_modalDriver.h"
 #include "velk_waitFor.h"
@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,7 +36,7 @@ protected:
             database.setPassword(mariaDb::password());
             ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
             QString error;
-            ASSERT_TRUE(createDevicesTable(database, &error)) << error.toStdString();
+            ASSERT_TRUE(createDeviceTables(database, sampleDevices(), &error)) << error.toStdString();
         }
         QSqlDatabase::removeDatabase("test-form-fields");
     }
@@ -65,7 +66,7 @@ TEST_F(formEditMariaDbTest, getAllFieldsListsTheServersTableFields)
     dialog.buttonGetFields->click();
     ASSERT_TRUE(velk_waitFor([&dialog] { return dialog.buttonGetFields->isEnabled(); }));
     EXPECT_EQ(dialog.rows(), (QList<QPair<QString, QString>>{
-                                 {"kind", "kindLabel"}, {"device_name", ""}, {"location", ""}, {"notes", ""}}));
+                                 {"kind", "kindLabel"}, {"id", ""}, {"device_name", ""}, {"location", ""}}));
 }
 
 TEST_F(formEditMariaDbTest, withTheServerDownItSaysSoAndTheFieldsAreAddedByHand)
