@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -288,6 +289,90 @@ TEST_F(panelDesignerTest, aLogControlEditedAndSavedComesBackWithItsNewSettings)
     ASSERT_TRUE(back);
     QString after = QStringLiteral("return=all");
     velk_sendCaption(back, after);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(panelDesignerTest, aTableAndAFormEditedAndSavedComeBackWithTheirNewSettings)
+{
+    const QString database = dir.filePath("facility.sqlite");
+    const QString file = writeFile(dir.filePath("devices.velk_ui"), QStringLiteral(R"(<panel width="640" height="300">
+  <control type="Label" name="nameLabel" x="0" y="0" width="200" height="20"/>
+  <control type="velk_data_Table" name="grid" x="0" y="30" width="600" height="150">
+    <command>dbDriver=QSQLITE</command>
+    <command>Database=%1</command>
+    <command>Table=devices</command>
+  </control>
+  <control type="velk_data_form" name="deviceForm" x="0" y="200" width="200" height="40">
+    <command>dbDriver=QSQLITE</command>
+    <command>Database=%1</command>
+    <command>Table=devices</command>
+    <command>Slave.Field.Add=device_name,nameLabel</command>
+  </control>
+</panel>
+)").arg(database).toUtf8());
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    ASSERT_TRUE(panel);
+    panelDesigner designer(panel.get(), file, core.widgetList());
+    QWidget* grid = controlNamed(core, "grid");
+    QWidget* form = controlNamed(core, "deviceForm");
+    ASSERT_TRUE(grid && form);
+
+    velk_whenShown("velk_data_table_edit", [](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("table")->text(), "devices");
+        dialog->findChild<QLineEdit*>("nameEdit")->setText("devicesGrid");
+        dialog->findChild<QLineEdit*>("table")->setText("locations");
+        dialog->findChild<QCheckBox*>("readOnly")->setChecked(false);
+        dialog->findChild<QPushButton*>("buttonOk")->click();
+    });
+    ASSERT_TRUE(designer.edit(grid));
+    velk_whenShown("velk_data_form_edit", [](QWidget* dialog) {
+        auto* list = dialog->findChild<QTreeWidget*>("displayList");
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        list->topLevelItem(0)->setText(1, "placeLabel");
+        dialog->findChild<QPushButton*>("buttonAdd")->click();
+        list->topLevelItem(1)->setText(0, "location");
+        list->topLevelItem(1)->setText(1, "locationLabel");
+        dialog->findChild<QLineEdit*>("nameEdit")->setText("cameraForm");
+        dialog->findChild<QLineEdit*>("dbFilter")->setText("kind='camera'");
+        dialog->findChild<QPushButton*>("buttonOk")->click();
+    });
+    ASSERT_TRUE(designer.edit(form));
+    QString error;
+    ASSERT_TRUE(designer.save(&error)) << error.toStdString();
+
+    velk_panelDescription description;
+    ASSERT_TRUE(velk_readPanelFile(file, &description, &error)) << error.toStdString();
+    ASSERT_EQ(description.controls.size(), 3);
+    EXPECT_EQ(description.controls[1].name, "devicesGrid");
+    EXPECT_EQ(description.controls[1].commands,
+              (QStringList{"dbDriver=QSQLITE", "Database=" + database, "Host=", "User=", "Password=", "Table=locations",
+                           "ReadOnly=false"}));
+    EXPECT_EQ(description.controls[2].name, "cameraForm");
+    EXPECT_EQ(description.controls[2].commands,
+              (QStringList{"dbDriver=QSQLITE", "Database=" + database, "Host=", "User=", "Password=", "Table=devices",
+                           "Slave.Field.Add=device_name,placeLabel", "Slave.Field.Add=location,locationLabel",
+                           "Filter.Set=kind='camera'"}));
+
+    // Opened again, the controls are the ones that were saved.
+    QStringList before;
+    for (QWidget* control : {grid, form}) {
+        QString reply = QStringLiteral("return=all");
+        velk_sendCaption(control, reply);
+        before.append(reply);
+    }
+    panel.reset();
+    PanelCore again;
+    std::unique_ptr<QWidget> reopened(again.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    ASSERT_TRUE(reopened);
+    QStringList after;
+    for (const char* name : {"devicesGrid", "cameraForm"}) {
+        QWidget* back = controlNamed(again, name);
+        ASSERT_TRUE(back) << name;
+        QString reply = QStringLiteral("return=all");
+        velk_sendCaption(back, reply);
+        after.append(reply);
+    }
     EXPECT_EQ(after, before);
 }
 
