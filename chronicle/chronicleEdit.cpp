@@ -152,23 +152,16 @@ void chronicle::edit(bool* changed, bool* filter)
         ->setChecked(true);
     dialog->fillFilter(*entryFilter);
 
-    const editOutcome outcome = runEditDialog(this, dialog);
+    const editOutcome outcome = runEditDialog(this, dialog, changed);
     std::unique_ptr<chronicle_edit> done(dialog.data());
-    if (outcome == editOutcome::ControlGone)
+    if (outcome != editOutcome::Accepted)
         return;
-    if (outcome == editOutcome::Cancelled) {
-        if (changed)
-            *changed = false;
-        return;
-    }
     const QString name = done->nameEdit->text();
     const QStringList commands = editCommands(*done);
     // Gone before the commands, so that no slave search of the panel finds
     // its widgets.
     done.reset();
 
-    if (changed)
-        *changed = true;
     resetSettings();
     setObjectName(name);
     for (QString command : commands)

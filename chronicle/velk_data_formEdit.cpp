@@ -3,9 +3,9 @@
 // setter and the bindings made anew from the dialog's rows.
 #include "velk_data_form.h"
 
+#include "dataSourceDialog.h"
 #include "dbConnection.h"
 #include "editDialogRun.h"
-#include "sqlDriverList.h"
 #include "velk_data_form_edit.h"
 
 #include <QComboBox>
@@ -17,37 +17,18 @@ void velk_data_form::edit(bool* changed, bool* suppressInsertEventFilter)
 {
     Q_UNUSED(suppressInsertEventFilter); // the caller's flag; the form leaves it as it is
     QPointer<velk_data_form_edit> dialog = new velk_data_form_edit(editDialogOwner(this));
-    const dbConnectionSettings& main = connection->mainSettings;
     dialog->nameEdit->setText(objectName());
-    dialog->hostName->setText(main.hostName);
-    dialog->database->setText(main.databaseName);
-    dialog->username->setText(main.userName);
-    dialog->password->setText(main.password);
-    dialog->table->setText(tableName);
+    showDataSource(*dialog, connection->mainSettings, tableName);
     dialog->dbFilter->setText(filter);
-    fillDriverList(dialog->driver, main.driver);
     for (auto binding = fieldBindings.cbegin(); binding != fieldBindings.cend(); ++binding)
         dialog->appendBinding(binding.key(), binding.value());
 
-    const editOutcome outcome = runEditDialog(this, dialog);
+    const editOutcome outcome = runEditDialog(this, dialog, changed);
     std::unique_ptr<velk_data_form_edit> done(dialog.data());
-    if (outcome == editOutcome::ControlGone)
+    if (outcome != editOutcome::Accepted)
         return;
-    if (outcome == editOutcome::Cancelled) {
-        if (changed)
-            *changed = false;
-        return;
-    }
     const QString name = done->nameEdit->text();
-    QStringList commands{
-        QStringLiteral("dbDriver=") + done->driver->currentText(),
-        QStringLiteral("Host=") + done->hostName->text(),
-        QStringLiteral("Database=") + done->database->text(),
-        QStringLiteral("User=") + done->username->text(),
-        QStringLiteral("Password=") + done->password->text(),
-        QStringLiteral("Table=") + done->table->text(),
-        QStringLiteral("Filter=Clear"),
-    };
+    QStringList commands = dataSourceCommands(*done) << QStringLiteral("Filter=Clear");
     if (!done->dbFilter->text().isEmpty())
         commands.append(QStringLiteral("Filter.Set=") + done->dbFilter->text());
     const QList<QPair<QString, QString>> rows = done->rows();
@@ -55,8 +36,6 @@ void velk_data_form::edit(bool* changed, bool* suppressInsertEventFilter)
     // control finds its widgets.
     done.reset();
 
-    if (changed)
-        *changed = true;
     setObjectName(name);
     for (QString command : commands)
         setCaption(command);

@@ -10,7 +10,7 @@ QWidget* editDialogOwner(QWidget* control)
     return window == control ? nullptr : window;
 }
 
-editOutcome runEditDialog(QWidget* control, QDialog* dialog)
+editOutcome runEditDialog(QWidget* control, QDialog* dialog, bool* changed)
 {
     const QPointer<QWidget> self(control);
     const QPointer<QDialog> shown(dialog);
@@ -18,5 +18,8 @@ editOutcome runEditDialog(QWidget* control, QDialog* dialog)
     const int result = dialog->exec();
     if (!self)
         return editOutcome::ControlGone;
-    return shown && result == QDialog::Accepted ? editOutcome::Accepted : editOutcome::Cancelled;
+    const bool accepted = shown && result == QDialog::Accepted;
+    if (changed)
+        *changed = accepted;
+    return accepted ? editOutcome::Accepted : editOutcome::Cancelled;
 }

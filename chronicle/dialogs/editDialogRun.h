@@ -18,6 +18,8 @@ enum class editOutcome {
     ControlGone // the control was deleted meanwhile: touch nothing of it
 };
 
-// Runs `dialog`, made with editDialogOwner(control), modally. Deletes
-// nothing: the caller deletes the dialog, if it is still there.
-editOutcome runEditDialog(QWidget* control, QDialog* dialog);
+// Runs `dialog`, made with editDialogOwner(control), modally, and sets the
+// caller's flag behind `changed` (if any): true on OK, false on Cancel,
+// untouched when the control has gone. Deletes nothing: the caller deletes
+// the dialog, if it is still there.
+editOutcome runEditDialog(QWidget* control, QDialog* dialog, bool* changed);
