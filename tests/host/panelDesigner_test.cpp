@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,6 +112,27 @@ QWidget* controlNamed(const PanelCore& core, const QString& name)
             return control;
     }
     return nullptr;
+}
+
+// Every control's answer to "return=all", by the control's name.
+QMap<QString, QString> settingsOf(const PanelCore& core)
+{
+    QMap<QString, QString> settings;
+    for (QWidget* control : core.widgetList()) {
+        QString reply = QStringLiteral("return=all");
+        velk_sendCaption(control, reply);
+        settings.insert(control->objectName(), reply);
+    }
+    return settings;
+}
+
+// The same of the panel built again from its file.
+QMap<QString, QString> settingsReopened(const QString& file)
+{
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    EXPECT_TRUE(panel) << file.toStdString();
+    return settingsOf(core);
 }
 
 // A panel of hand-made controls, each marked with its element like PanelCore does.
@@ -218,18 +240,12 @@ function Main() end
                            "destination=3"}));
 
     // Opened again, the control is the one that was saved.
-    QString before = QStringLiteral("return=all");
-    velk_sendCaption(logic, before);
+    const QMap<QString, QString> before = settingsOf(core);
     panel.reset();
-    PanelCore again;
-    std::unique_ptr<QWidget> reopened(again.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
-    ASSERT_TRUE(reopened);
-    QWidget* back = controlNamed(again, "studioLogic");
-    ASSERT_TRUE(back);
-    QString after = QStringLiteral("return=all");
-    velk_sendCaption(back, after);
+    const QMap<QString, QString> after = settingsReopened(file);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(after, "scaleWithCanvas=true\nscriptname=keeper\ninstance=RTR_STUDIO_A\ngroup=studio\ndestination=3\n");
+    EXPECT_EQ(after.value("studioLogic"),
+              "scaleWithCanvas=true\nscriptname=keeper\ninstance=RTR_STUDIO_A\ngroup=studio\ndestination=3\n");
 }
 
 TEST_F(panelDesignerTest, aLogControlEditedAndSavedComesBackWithItsNewSettings)
@@ -279,17 +295,10 @@ TEST_F(panelDesignerTest, aLogControlEditedAndSavedComesBackWithItsNewSettings)
                            "Filter.Level.Major.Alarm=true"}));
 
     // Opened again, the control is the one that was saved.
-    QString before = QStringLiteral("return=all");
-    velk_sendCaption(log, before);
+    const QMap<QString, QString> before = settingsOf(core);
+    ASSERT_TRUE(before.contains("studioLog"));
     panel.reset();
-    PanelCore again;
-    std::unique_ptr<QWidget> reopened(again.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
-    ASSERT_TRUE(reopened);
-    QWidget* back = controlNamed(again, "studioLog");
-    ASSERT_TRUE(back);
-    QString after = QStringLiteral("return=all");
-    velk_sendCaption(back, after);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(settingsReopened(file), before);
 }
 
 TEST_F(panelDesignerTest, aTableAndAFormEditedAndSavedComeBackWithTheirNewSettings)
@@ -355,25 +364,10 @@ TEST_F(panelDesignerTest, aTableAndAFormEditedAndSavedComeBackWithTheirNewSettin
                            "Filter.Set=kind='camera'"}));
 
     // Opened again, the controls are the ones that were saved.
-    QStringList before;
-    for (QWidget* control : {grid, form}) {
-        QString reply = QStringLiteral("return=all");
-        velk_sendCaption(control, reply);
-        before.append(reply);
-    }
+    const QMap<QString, QString> before = settingsOf(core);
+    ASSERT_TRUE(before.contains("devicesGrid") && before.contains("cameraForm"));
     panel.reset();
-    PanelCore again;
-    std::unique_ptr<QWidget> reopened(again.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
-    ASSERT_TRUE(reopened);
-    QStringList after;
-    for (const char* name : {"devicesGrid", "cameraForm"}) {
-        QWidget* back = controlNamed(again, name);
-        ASSERT_TRUE(back) << name;
-        QString reply = QStringLiteral("return=all");
-        velk_sendCaption(back, reply);
-        after.append(reply);
-    }
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(settingsReopened(file), before);
 }
 
 TEST_F(panelDesignerTest, aCancelledEditLeavesThePanelUnchanged)
