@@ -40,13 +40,8 @@ velk_data_form_edit::velk_data_form_edit(QWidget* parent, const char* name, bool
 
 velk_data_form_edit::~velk_data_form_edit()
 {
-    // An idle worker leaves its connection open in the registry; the dialog
-    // is done with it. One still connecting cleans up after itself.
-    const bool idle = !connection->isRunning();
-    const QString name = connection->connectionName();
+    // The dialog holds no handle of the connection; the worker closes it.
     tearDownConnection(connection);
-    if (idle && QSqlDatabase::contains(name))
-        QSqlDatabase::removeDatabase(name);
 }
 
 void velk_data_form_edit::dummy() {}
