@@ -8,18 +8,47 @@
 #include "structured_exception.h"
 
 #include <QDebug>
+#include <QList>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 namespace {
 // Process-wide; only constructors touch it, on the GUI thread.
 std::atomic<int> connectionCounter{0};
+
+// An opener that outlives its worker cleans up in Qt's connection registry.
+// Once the process has begun to end, that registry is being destroyed, so an
+// opener whose driver gives up from then on leaves its connection as it is
+// (kept reachable here until the process is gone). The lock lets a clean-up
+// in progress finish before the registry goes.
+std::mutex processEndLock;
+bool processEnding = false;
+QList<QSqlDatabase>* leftAtProcessEnd = nullptr;
+
+void markProcessEnding()
+{
+    std::lock_guard<std::mutex> guard(processEndLock);
+    processEnding = true;
+}
+
+// The registry is made before the handler is registered, so the handler runs
+// before the registry is destroyed.
+void watchProcessEnd()
+{
+    static const bool watching = [] {
+        QSqlDatabase::contains(QString());
+        std::atexit(markProcessEnding);
+        return true;
+    }();
+    (void)watching;
+}
 
 // "host:port" (or "[v6]:port") into its parts; anything else is a host.
 // False when the port is not one from 1 to 65535.
@@ -110,6 +139,13 @@ struct dbConnection::pendingOpen
             // From here on the database is the opener's alone.
             cleanedUpByOpener = true;
             guard.unlock();
+            std::lock_guard<std::mutex> ending(processEndLock);
+            if (processEnding) {
+                if (!leftAtProcessEnd)
+                    leftAtProcessEnd = new QList<QSqlDatabase>;
+                leftAtProcessEnd->append(database);
+                return;
+            }
             const QString name = database.connectionName();
             database.close();
             database = QSqlDatabase();
@@ -133,6 +169,7 @@ dbConnection::dbConnection(bool allowReserve, const QString& namePrefix, IDataba
     , m_accessLock(new dbAccessLock)
 {
     installFaultTranslator();
+    watchProcessEnd();
     qDebug().noquote() << QLatin1String("dbConnection::dbConnection() created db: ") + m_connectionName;
 }
 

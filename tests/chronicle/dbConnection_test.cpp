@@ -645,6 +645,39 @@ TEST_F(dbConnectionTest, TeardownDoesNotWaitForTheAccessLock)
     QSqlDatabase::removeDatabase(name);
 }
 
+// The abandoned attempt's driver gives up just as the process ends: the
+// opener must not clean up in a connection registry that is being destroyed.
+TEST_F(dbConnectionTest, ProcessCanEndJustAsAnAbandonedAttemptGivesUp)
+{
+    if (!QSqlDatabase::isDriverAvailable("QMYSQL"))
+        GTEST_SKIP() << "no MySQL driver";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asanOptions + ":detect_leaks=0");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EXIT(
+            {
+                silentServer server;
+                dbConnection* connection = new dbConnection(false, QString(), nullptr);
+                connection->mainSettings.enabled = true;
+                connection->mainSettings.driver = "QMYSQL";
+                connection->mainSettings.hostName = QString("127.0.0.1:%1").arg(server.port());
+                connection->start();
+                QTest::qWait(200);
+                connection->terminate();
+                connection->wait();
+                delete connection;
+                // The driver's wait for the greeting ends now, while the process ends.
+                server.close();
+                std::fprintf(stderr, "torn down\n");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "torn down");
+    }
+    qputenv("ASAN_OPTIONS", asanOptions);
+}
+
 TEST_F(dbConnectionTest, ProcessCanEndWhileAnAbandonedAttemptHangs)
 {
     if (!QSqlDatabase::isDriverAvailable("QMYSQL"))
