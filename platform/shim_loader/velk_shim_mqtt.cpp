@@ -1,18 +1,87 @@
 #include "velk_shim_mqtt.h"
 
+#include <dlfcn.h>
 #include <mosquitto.h>
 #include <mutex>
 
 namespace {
-void initialiseLibrary()
+
+// The MQTT library is opened when the first session is made, not when the
+// process starts: a host on the embedded facility never maps it, nor the TLS
+// libraries it brings.
+struct mosquittoLibrary
 {
-    static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
+    bool loaded = false;
+    QString problem;
+    decltype(&::mosquitto_lib_init) lib_init = nullptr;
+    decltype(&::mosquitto_connack_string) connack_string = nullptr;
+    decltype(&::mosquitto_strerror) strerror = nullptr;
+    decltype(&::mosquitto_new) create = nullptr;
+    decltype(&::mosquitto_destroy) destroy = nullptr;
+    decltype(&::mosquitto_connect_callback_set) connect_callback_set = nullptr;
+    decltype(&::mosquitto_disconnect_callback_set) disconnect_callback_set = nullptr;
+    decltype(&::mosquitto_message_callback_set) message_callback_set = nullptr;
+    decltype(&::mosquitto_reconnect_delay_set) reconnect_delay_set = nullptr;
+    decltype(&::mosquitto_int_option) int_option = nullptr;
+    decltype(&::mosquitto_max_inflight_messages_set) max_inflight_messages_set = nullptr;
+    decltype(&::mosquitto_username_pw_set) username_pw_set = nullptr;
+    decltype(&::mosquitto_connect_async) connect_async = nullptr;
+    decltype(&::mosquitto_loop_start) loop_start = nullptr;
+    decltype(&::mosquitto_loop_stop) loop_stop = nullptr;
+    decltype(&::mosquitto_disconnect) disconnect = nullptr;
+    decltype(&::mosquitto_publish) publish = nullptr;
+    decltype(&::mosquitto_subscribe) subscribe = nullptr;
+};
+
+template<typename Function>
+bool resolve(void* handle, const char* name, Function* function, QString* problem)
+{
+    *function = reinterpret_cast<Function>(dlsym(handle, name));
+    if (!*function && problem->isEmpty())
+        *problem = QStringLiteral("the MQTT library has no %1").arg(QLatin1String(name));
+    return *function != nullptr;
+}
+
+// Opened and initialised once per process; the library stays for its life.
+const mosquittoLibrary& library()
+{
+    static const mosquittoLibrary opened = [] {
+        mosquittoLibrary l;
+        void* handle = dlopen(VELK_MOSQUITTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            l.problem = QStringLiteral("cannot load the MQTT library: %1").arg(QString::fromLocal8Bit(dlerror()));
+            return l;
+        }
+        bool all = resolve(handle, "mosquitto_lib_init", &l.lib_init, &l.problem);
+        all &= resolve(handle, "mosquitto_connack_string", &l.connack_string, &l.problem);
+        all &= resolve(handle, "mosquitto_strerror", &l.strerror, &l.problem);
+        all &= resolve(handle, "mosquitto_new", &l.create, &l.problem);
+        all &= resolve(handle, "mosquitto_destroy", &l.destroy, &l.problem);
+        all &= resolve(handle, "mosquitto_connect_callback_set", &l.connect_callback_set, &l.problem);
+        all &= resolve(handle, "mosquitto_disconnect_callback_set", &l.disconnect_callback_set, &l.problem);
+        all &= resolve(handle, "mosquitto_message_callback_set", &l.message_callback_set, &l.problem);
+        all &= resolve(handle, "mosquitto_reconnect_delay_set", &l.reconnect_delay_set, &l.problem);
+        all &= resolve(handle, "mosquitto_int_option", &l.int_option, &l.problem);
+        all &= resolve(handle, "mosquitto_max_inflight_messages_set", &l.max_inflight_messages_set, &l.problem);
+        all &= resolve(handle, "mosquitto_username_pw_set", &l.username_pw_set, &l.problem);
+        all &= resolve(handle, "mosquitto_connect_async", &l.connect_async, &l.problem);
+        all &= resolve(handle, "mosquitto_loop_start", &l.loop_start, &l.problem);
+        all &= resolve(handle, "mosquitto_loop_stop", &l.loop_stop, &l.problem);
+        all &= resolve(handle, "mosquitto_disconnect", &l.disconnect, &l.problem);
+        all &= resolve(handle, "mosquitto_publish", &l.publish, &l.problem);
+        all &= resolve(handle, "mosquitto_subscribe", &l.subscribe, &l.problem);
+        if (all) {
+            l.lib_init();
+            l.loaded = true;
+        }
+        return l;
+    }();
+    return opened;
 }
 
 QString connectionReason(int result)
 {
-    return QString::fromUtf8(mosquitto_connack_string(result));
+    return QString::fromUtf8(library().connack_string(result));
 }
 }
 
@@ -21,45 +90,46 @@ velk_shim_mqtt::velk_shim_mqtt(const velk_shim_broker& broker, const std::string
     : m_broker(broker)
     , m_handlers(std::move(handlers))
 {
-    initialiseLibrary();
-    m_session = mosquitto_new(clientId.c_str(), cleanSession, this);
+    if (!library().loaded)
+        return;
+    m_session = library().create(clientId.c_str(), cleanSession, this);
     if (!m_session)
         return;
-    mosquitto_connect_callback_set(m_session, &velk_shim_mqtt::onConnect);
-    mosquitto_disconnect_callback_set(m_session, &velk_shim_mqtt::onDisconnect);
-    mosquitto_message_callback_set(m_session, &velk_shim_mqtt::onMessage);
-    mosquitto_reconnect_delay_set(m_session, 1, 10, true);
+    library().connect_callback_set(m_session, &velk_shim_mqtt::onConnect);
+    library().disconnect_callback_set(m_session, &velk_shim_mqtt::onDisconnect);
+    library().message_callback_set(m_session, &velk_shim_mqtt::onMessage);
+    library().reconnect_delay_set(m_session, 1, 10, true);
     // Changes are small and many: send each at once.
-    mosquitto_int_option(m_session, MOSQ_OPT_TCP_NODELAY, 1);
-    mosquitto_max_inflight_messages_set(m_session, 100);
-    mosquitto_username_pw_set(m_session, m_broker.user.c_str(), m_broker.password.c_str());
+    library().int_option(m_session, MOSQ_OPT_TCP_NODELAY, 1);
+    library().max_inflight_messages_set(m_session, 100);
+    library().username_pw_set(m_session, m_broker.user.c_str(), m_broker.password.c_str());
 }
 
 velk_shim_mqtt::~velk_shim_mqtt()
 {
     stop();
     if (m_session)
-        mosquitto_destroy(m_session);
+        library().destroy(m_session);
 }
 
 bool velk_shim_mqtt::start(QString* problem)
 {
     if (!m_session) {
-        *problem = QStringLiteral("cannot create an MQTT session");
+        *problem = library().loaded ? QStringLiteral("cannot create an MQTT session") : library().problem;
         return false;
     }
     // Asynchronous: a broker that is not there yet is tried again and again.
-    const int connecting = mosquitto_connect_async(m_session, m_broker.host.c_str(), m_broker.port, 10);
-    const int looping = mosquitto_loop_start(m_session);
+    const int connecting = library().connect_async(m_session, m_broker.host.c_str(), m_broker.port, 10);
+    const int looping = library().loop_start(m_session);
     if (looping != MOSQ_ERR_SUCCESS) {
-        *problem = QString::fromUtf8(mosquitto_strerror(looping));
+        *problem = QString::fromUtf8(library().strerror(looping));
         return false;
     }
     m_running = true;
     if (connecting != MOSQ_ERR_SUCCESS) {
         // No connection attempt could be made (no such host, say): the network
         // thread tries again after the reconnect delay.
-        *problem = QString::fromUtf8(mosquitto_strerror(connecting));
+        *problem = QString::fromUtf8(library().strerror(connecting));
     }
     return true;
 }
@@ -69,20 +139,20 @@ void velk_shim_mqtt::stop()
     if (!m_running)
         return;
     m_running = false;
-    mosquitto_disconnect(m_session);
-    mosquitto_loop_stop(m_session, false);
+    library().disconnect(m_session);
+    library().loop_stop(m_session, false);
 }
 
 bool velk_shim_mqtt::publish(const std::string& topic, const std::string& payload, bool retain)
 {
     return m_session
-           && mosquitto_publish(m_session, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, retain)
+           && library().publish(m_session, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, retain)
                   == MOSQ_ERR_SUCCESS;
 }
 
 bool velk_shim_mqtt::subscribe(const std::string& filter)
 {
-    return m_session && mosquitto_subscribe(m_session, nullptr, filter.c_str(), 1) == MOSQ_ERR_SUCCESS;
+    return m_session && library().subscribe(m_session, nullptr, filter.c_str(), 1) == MOSQ_ERR_SUCCESS;
 }
 
 void velk_shim_mqtt::onConnect(mosquitto* session, void* self, int result)
@@ -94,7 +164,7 @@ void velk_shim_mqtt::onConnect(mosquitto* session, void* self, int result)
         return;
     }
     // A login the broker refused stays refused: do not knock again.
-    mosquitto_disconnect(session);
+    library().disconnect(session);
     if (mqtt->m_handlers.refused)
         mqtt->m_handlers.refused(connectionReason(result));
 }
