@@ -480,3 +480,25 @@ TEST_F(OwnFacility, DeviceFilesAreReadOnFirstUseAndAgainAfterReset)
 }
 
 }  // namespace
+
+namespace {
+
+bool mqttLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libmosquitto");
+}
+
+} // namespace
+
+// The embedded facility needs no network: its client leaves the MQTT library
+// (and the TLS libraries it brings) unloaded, so the host starts without them.
+TEST_F(ShimLoader, TheEmbeddedFacilityNeverLoadsTheMqttLibrary)
+{
+    shimRecorder recorder;
+    ASSERT_TRUE(shim->reg(&recorder, 10, 1, 4, 0));
+    shim->routerCrosspoint(10, 5, 3, "", false);
+    EXPECT_EQ(deliveredTo(recorder), QStringList{"router 10 3 5"});
+    shim->unreg(&recorder, 0, 0);
+    EXPECT_FALSE(mqttLibraryMapped());
+}
