@@ -2,6 +2,7 @@
 // The console reporter of the benchmark programs that hold two runs against
 // each other: it keeps each benchmark's real time per iteration (by name, the
 // part before the first '/'), so the program prints how they compare at the end.
+// Run with repetitions, a benchmark's median stands for it, not its last run.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -17,8 +18,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                m_time[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_time[name] = run.GetAdjustedRealTime();
+                m_median[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !m_median[name]) {
+                m_time[name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -33,4 +41,5 @@ public:
 
 private:
     std::map<std::string, double> m_time;
+    std::map<std::string, bool> m_median;
 };

@@ -37,32 +37,57 @@ struct memberTraits<R (C::*)(A...) const> : memberTraits<R (C::*)(A...)>
 // The metatable name of a class: "<namespace>.<class>".
 std::string metatableName(const char* nameSpace, const char* className);
 
-// The object in argument 1, or the binding's type error. Upvalue 1 of every
-// method closure is the metatable name.
+// Upvalues of every method closure: the class's metatable itself, so that a
+// call compares tables instead of looking the metatable up by name, and its
+// name, for the type error.
+enum { metatableUpvalue = 1, nameUpvalue = 2 };
+
+// The object in argument 1, or the binding's type error (the one
+// luaL_checkudata raises, word for word).
 inline void* checkSelf(lua_State* L)
 {
-    void** slot = static_cast<void**>(luaL_checkudata(L, 1, lua_tostring(L, lua_upvalueindex(1))));
-    return *slot;
+    void* slot = lua_touserdata(L, 1);
+    if (slot && lua_getmetatable(L, 1)) {
+        const bool ours = lua_rawequal(L, -1, lua_upvalueindex(metatableUpvalue)) != 0;
+        lua_pop(L, 1);
+        if (ours)
+            return *static_cast<void**>(slot);
+    }
+    luaL_typerror(L, 1, lua_tostring(L, lua_upvalueindex(nameUpvalue)));
+    return nullptr;
 }
 
+template <class Tuple, std::size_t I>
+using stackOf = luaStackOf<std::tuple_element_t<I, Tuple>>;
+
+// The raw form of every argument, checked and converted once.
+template <class Tuple, class Sequence>
+struct rawArguments;
+
 template <class Tuple, std::size_t... I>
-void checkArguments([[maybe_unused]] lua_State* L, std::index_sequence<I...>)
+struct rawArguments<Tuple, std::index_sequence<I...>>
 {
-    (luaStackOf<std::tuple_element_t<I, Tuple>>::check(L, int(I) + 2), ...);
-}
+    using type = std::tuple<typename stackOf<Tuple, I>::raw...>;
+    static_assert(std::is_trivially_destructible_v<type>, "a Lua error may pass over the raw arguments");
+
+    // Braced: the arguments are checked left to right, so the first wrong
+    // one is the one reported.
+    static type take([[maybe_unused]] lua_State* L) { return type{stackOf<Tuple, I>::take(L, int(I) + 2)...}; }
+};
 
 // Runs the member function; returns its result count, or -1 with the
 // exception's message pushed. Every C++ temporary is gone when it returns.
-template <auto Method, class Tuple, std::size_t... I>
-int invoke([[maybe_unused]] lua_State* L, typename memberTraits<decltype(Method)>::object* self, std::index_sequence<I...>)
+template <auto Method, class Tuple, class Raw, std::size_t... I>
+int invoke([[maybe_unused]] lua_State* L, typename memberTraits<decltype(Method)>::object* self,
+           [[maybe_unused]] const Raw& raw, std::index_sequence<I...>)
 {
     using R = typename memberTraits<decltype(Method)>::result;
     try {
         if constexpr (std::is_void_v<R>) {
-            (self->*Method)(luaStackOf<std::tuple_element_t<I, Tuple>>::get(L, int(I) + 2)...);
+            (self->*Method)(stackOf<Tuple, I>::make(L, int(I) + 2, std::get<I>(raw))...);
             return 0;
         } else {
-            luaStackOf<R>::push(L, (self->*Method)(luaStackOf<std::tuple_element_t<I, Tuple>>::get(L, int(I) + 2)...));
+            luaStackOf<R>::push(L, (self->*Method)(stackOf<Tuple, I>::make(L, int(I) + 2, std::get<I>(raw))...));
             return 1;
         }
     } catch (const std::exception& e) {
@@ -80,10 +105,10 @@ int call(lua_State* L)
 {
     using traits = memberTraits<decltype(Method)>;
     using arguments = typename traits::arguments;
-    constexpr auto sequence = std::make_index_sequence<std::tuple_size_v<arguments>>();
+    using sequence = std::make_index_sequence<std::tuple_size_v<arguments>>;
     auto* self = static_cast<typename traits::object*>(checkSelf(L));
-    checkArguments<arguments>(L, sequence);
-    const int results = invoke<Method, arguments>(L, self, sequence);
+    const auto raw = rawArguments<arguments, sequence>::take(L);
+    const int results = invoke<Method, arguments>(L, self, raw, sequence());
     if (results < 0)
         return lua_error(L);
     return results;
@@ -113,8 +138,9 @@ public:
         static_assert(std::is_same_v<typename luaBinding::memberTraits<decltype(Method)>::object, T>,
                       "a method of another class");
         luaBinding::pushClassTable(m_state, m_nameSpace, m_className);
+        luaL_getmetatable(m_state, m_metatable.c_str());
         lua_pushstring(m_state, m_metatable.c_str());
-        lua_pushcclosure(m_state, &luaBinding::call<Method>, 1);
+        lua_pushcclosure(m_state, &luaBinding::call<Method>, 2);
         lua_setfield(m_state, -2, name);
         lua_pop(m_state, 1);
         return *this;

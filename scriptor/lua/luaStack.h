@@ -1,7 +1,14 @@
 #pragma once
 // How each parameter and result type of a bound member function crosses
-// between Lua and C++. check() may raise a Lua error; get() and push() never do
-// (besides running out of memory), so no C++ object is alive across an error.
+// between Lua and C++.
+//
+// An argument crosses in two steps, so that it is converted only once and no
+// C++ object is alive across a Lua error:
+//  - take() checks the argument and converts it into `raw`, a plain value
+//    that needs no destructor; it may raise a Lua error;
+//  - make() builds the parameter from that raw value; it never raises a Lua
+//    error (besides running out of memory), but may throw a C++ exception.
+// push() never raises a Lua error either (besides running out of memory).
 
 #include "luaRef.h"
 
@@ -17,8 +24,9 @@ struct luaStack;
 template <>
 struct luaStack<int>
 {
-    static void check(lua_State* L, int index) { luaL_checkinteger(L, index); }
-    static int get(lua_State* L, int index) { return int(lua_tointeger(L, index)); }
+    using raw = int;
+    static raw take(lua_State* L, int index) { return int(luaL_checkinteger(L, index)); }
+    static int make(lua_State*, int, raw value) { return value; }
     static void push(lua_State* L, int value) { lua_pushinteger(L, value); }
 };
 
@@ -26,37 +34,46 @@ struct luaStack<int>
 template <>
 struct luaStack<const char*>
 {
-    static void check(lua_State* L, int index)
+    using raw = const char*;
+    static raw take(lua_State* L, int index)
     {
-        if (!lua_isnoneornil(L, index) && !lua_isstring(L, index))
+        if (lua_isnoneornil(L, index))
+            return nullptr;
+        const char* text = lua_tostring(L, index);
+        if (!text)
             luaL_typerror(L, index, lua_typename(L, LUA_TSTRING));
+        return text;
     }
-    static const char* get(lua_State* L, int index)
-    {
-        return lua_isnoneornil(L, index) ? nullptr : lua_tostring(L, index);
-    }
+    static const char* make(lua_State*, int, raw value) { return value; }
 };
 
 // number: a number or a string that converts to one, unrounded.
 template <>
 struct luaStack<double>
 {
-    static void check(lua_State* L, int index) { luaL_checknumber(L, index); }
-    static double get(lua_State* L, int index) { return lua_tonumber(L, index); }
+    using raw = double;
+    static raw take(lua_State* L, int index) { return luaL_checknumber(L, index); }
+    static double make(lua_State*, int, raw value) { return value; }
     static void push(lua_State* L, double value) { lua_pushnumber(L, value); }
 };
 
-// required text: a string or number.
+// required text: a string or number. The raw text stays valid while the
+// argument is on the stack, that is for the whole call.
 template <>
 struct luaStack<std::string>
 {
-    static void check(lua_State* L, int index) { luaL_checkstring(L, index); }
-    static std::string get(lua_State* L, int index)
+    struct raw
     {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, index, &length);
-        return std::string(text, length);
+        const char* text;
+        size_t length;
+    };
+    static raw take(lua_State* L, int index)
+    {
+        raw value{nullptr, 0};
+        value.text = luaL_checklstring(L, index, &value.length);
+        return value;
     }
+    static std::string make(lua_State*, int, raw value) { return std::string(value.text, value.length); }
     static void push(lua_State* L, const std::string& value) { lua_pushlstring(L, value.data(), value.size()); }
 };
 
@@ -64,17 +81,22 @@ struct luaStack<std::string>
 template <>
 struct luaStack<bool>
 {
-    static void check(lua_State*, int) {}
-    static bool get(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
+    using raw = bool;
+    static raw take(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
+    static bool make(lua_State*, int, raw value) { return value; }
     static void push(lua_State* L, bool value) { lua_pushboolean(L, value); }
 };
 
-// any Lua value, unconverted.
+// any Lua value, unconverted: nothing to check, the reference is made from
+// the stack slot itself.
 template <>
 struct luaStack<luaRef>
 {
-    static void check(lua_State*, int) {}
-    static luaRef get(lua_State* L, int index) { return luaRef::fromStack(L, index); }
+    struct raw
+    {
+    };
+    static raw take(lua_State*, int) { return {}; }
+    static luaRef make(lua_State* L, int index, raw) { return luaRef::fromStack(L, index); }
     static void push(lua_State* L, const luaRef& value) { value.push(L); }
 };
 

@@ -1,0 +1,234 @@
+// What the Lua binding and a router poll cost, each against an empty C
+// function called the same way from Lua, measured in the same run:
+//  - an empty bound member, velk:empty(), against an empty C function reached
+//    through a userdata and its metatable;
+//  - a bound member taking three integers, velk:three(10, 1, 16), against the
+//    same empty C function given the same arguments;
+//  - velk:routerPoll(10, 1, 16) of a script control on the embedded facility,
+//    nobody registered, against an empty C function in a plain table (what a
+//    script pays for asking);
+//  - the same poll while another client is registered for the range, so that
+//    each poll reports 16 states to it.
+// Each runs three times; the ratios are of the medians. Run with CC_ROOT and
+// CC_SYSTEM naming a facility with device 10 (the demo).
+#include "luaClass.h"
+#include "scriptor.h"
+#include "velk_shim_loader.h"
+#include "velk_shim_simulation.h"
+#include "ratioReporter.h"
+
+#include <lua.hpp>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+constexpr int batch = 1000;
+constexpr int repetitions = 3;
+
+// Runs `chunk` once per iteration in L; each run is `batch` calls.
+void runChunk(benchmark::State& state, lua_State* L, const char* chunk)
+{
+    if (luaL_loadstring(L, chunk) != 0) {
+        state.SkipWithError(lua_tostring(L, -1));
+        return;
+    }
+    const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
+        if (lua_pcall(L, 0, 0, 0) != 0) {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+
+int emptyFunction(lua_State*)
+{
+    return 0;
+}
+
+// velk: a userdata whose metatable's __index holds the empty C function under both names.
+lua_State* bareState()
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = nullptr;
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushcfunction(L, emptyFunction);
+    lua_setfield(L, -2, "empty");
+    lua_pushcfunction(L, emptyFunction);
+    lua_setfield(L, -2, "three");
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "velk");
+    return L;
+}
+
+class probe
+{
+public:
+    void empty() {}
+    void three(int device, int first, int last) { sum += device + first + last; }
+    long sum = 0;
+};
+
+lua_State* boundState(probe* object)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaClass<probe>(L, "loader", "probe").addFunction<&probe::empty>("empty").addFunction<&probe::three>("three");
+    luaClass<probe>::push(L, "loader", "probe", object);
+    lua_setglobal(L, "velk");
+    return L;
+}
+
+const char* const emptyLoop = "for i = 1, 1000 do velk:empty() end";
+const char* const threeLoop = "for i = 1, 1000 do velk:three(10, 1, 16) end";
+
+void emptyCFunction(benchmark::State& state)
+{
+    lua_State* L = bareState();
+    runChunk(state, L, emptyLoop);
+    lua_close(L);
+}
+BENCHMARK(emptyCFunction)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(repetitions);
+
+void boundEmptyMember(benchmark::State& state)
+{
+    probe object;
+    lua_State* L = boundState(&object);
+    runChunk(state, L, emptyLoop);
+    lua_close(L);
+}
+BENCHMARK(boundEmptyMember)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(repetitions);
+
+void emptyCFunctionThreeArguments(benchmark::State& state)
+{
+    lua_State* L = bareState();
+    runChunk(state, L, threeLoop);
+    lua_close(L);
+}
+BENCHMARK(emptyCFunctionThreeArguments)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(repetitions);
+
+void boundThreeIntegers(benchmark::State& state)
+{
+    probe object;
+    lua_State* L = boundState(&object);
+    runChunk(state, L, threeLoop);
+    lua_close(L);
+    benchmark::DoNotOptimize(object.sum);
+}
+BENCHMARK(boundThreeIntegers)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(repetitions);
+
+// velk.routerPoll as an empty C function in a plain table.
+void emptyCFunctionInTable(benchmark::State& state)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_newtable(L);
+    lua_pushcfunction(L, emptyFunction);
+    lua_setfield(L, -2, "routerPoll");
+    lua_setglobal(L, "velk");
+    runChunk(state, L, "for i = 1, 1000 do velk:routerPoll(10, 1, 16) end");
+    lua_close(L);
+}
+BENCHMARK(emptyCFunctionInTable)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(repetitions);
+
+QTemporaryDir* scripts = nullptr;
+
+// A script control whose ParentCallback polls device 10 `batch` times.
+std::unique_ptr<scriptor> pollingControl()
+{
+    QFile out(scripts->filePath(QStringLiteral("poll.lua")));
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    out.write("function ParentCallback(c) for i = 1, 1000 do velk:routerPoll(10, 1, 16) end end\n");
+    out.close();
+    auto c = std::make_unique<scriptor>(nullptr, "bench", Qt::WindowFlags());
+    QString command = QStringLiteral("path=") + scripts->path();
+    c->setCaption(command);
+    command = QStringLiteral("scriptname=poll");
+    c->setCaption(command);
+    return c;
+}
+
+void pollFromScript(benchmark::State& state, std::unique_ptr<scriptor> c)
+{
+    for (auto _ : state) {
+        QString command = QStringLiteral("poll=");
+        c->setCaption(command);
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+
+void routerPoll(benchmark::State& state)
+{
+    velk_shim_simulation::reset();
+    pollFromScript(state, pollingControl());
+    velk_shim_simulation::reset();
+}
+BENCHMARK(routerPoll)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(repetitions);
+
+// Counts the router states it is told.
+class counter : public IccClientCallback
+{
+public:
+    void cccRtrRevertive(int, int, int) override { ++count; }
+    std::atomic<long> count{0};
+};
+
+void routerPollReported(benchmark::State& state)
+{
+    velk_shim_simulation::reset();
+    counter listener;
+    velk_shim_loader::csiShim()->reg(&listener, 10, 1, 16, 0);
+    auto c = pollingControl();
+    for (auto _ : state) {
+        QString command = QStringLiteral("poll=");
+        c->setCaption(command);
+        velk_shim_simulation::flush();
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    c.reset();
+    velk_shim_loader::csiShim()->unreg(&listener, 0, 0);
+    velk_shim_simulation::reset();
+}
+BENCHMARK(routerPollReported)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(repetitions);
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler(discard);
+    QTemporaryDir folder;
+    scripts = &folder;
+
+    benchmark::Initialize(&argc, argv);
+    ratioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto print = [&](const char* what, const char* slow, const char* fast) {
+        if (const double times = reporter.ratio(slow, fast))
+            std::printf("%s: %.2f times (medians)\n", what, times);
+    };
+    print("bound empty member vs empty C function through userdata", "boundEmptyMember", "emptyCFunction");
+    print("bound member of three integers vs empty C function through userdata, same arguments",
+          "boundThreeIntegers", "emptyCFunctionThreeArguments");
+    print("velk:routerPoll(10, 1, 16) vs empty C function", "routerPoll", "emptyCFunctionInTable");
+    print("velk:routerPoll(10, 1, 16) reported to a listener vs empty C function", "routerPollReported",
+          "emptyCFunctionInTable");
+    benchmark::Shutdown();
+    return 0;
+}
