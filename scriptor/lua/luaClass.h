@@ -38,20 +38,31 @@ struct memberTraits<R (C::*)(A...) const> : memberTraits<R (C::*)(A...)>
 std::string metatableName(const char* nameSpace, const char* className);
 
 // Upvalues of every method closure: the class's metatable itself, so that a
-// call compares tables instead of looking the metatable up by name, and its
-// name, for the type error.
-enum { metatableUpvalue = 1, nameUpvalue = 2 };
+// call compares tables instead of looking the metatable up by name; its name,
+// for the type error; and the last object the method accepted (nil at first).
+// A script calls its methods on the one object it was given, so after the
+// first call the check is one comparison. What a pushed object holds cannot
+// be changed from Lua, so once accepted it stays an object of the class.
+enum { metatableUpvalue = 1, nameUpvalue = 2, acceptedUpvalue = 3, upvalueCount = 3 };
 
 // The object in argument 1, or the binding's type error (the one
-// luaL_checkudata raises, word for word).
+// luaL_checkudata raises, word for word). The stack is as it was when it
+// returns: a missing argument must still read as none.
 inline void* checkSelf(lua_State* L)
 {
     void* slot = lua_touserdata(L, 1);
+    // The accepted object is held by the upvalue, so no other value can have
+    // its address: the same address is the same checked block.
+    if (slot && slot == lua_touserdata(L, lua_upvalueindex(acceptedUpvalue)))
+        return *static_cast<void**>(slot);
     if (slot && lua_getmetatable(L, 1)) {
         const bool ours = lua_rawequal(L, -1, lua_upvalueindex(metatableUpvalue)) != 0;
         lua_pop(L, 1);
-        if (ours)
+        if (ours) {
+            lua_pushvalue(L, 1);
+            lua_replace(L, lua_upvalueindex(acceptedUpvalue));
             return *static_cast<void**>(slot);
+        }
     }
     luaL_typerror(L, 1, lua_tostring(L, lua_upvalueindex(nameUpvalue)));
     return nullptr;
@@ -140,7 +151,8 @@ public:
         luaBinding::pushClassTable(m_state, m_nameSpace, m_className);
         luaL_getmetatable(m_state, m_metatable.c_str());
         lua_pushstring(m_state, m_metatable.c_str());
-        lua_pushcclosure(m_state, &luaBinding::call<Method>, 2);
+        lua_pushnil(m_state);
+        lua_pushcclosure(m_state, &luaBinding::call<Method>, luaBinding::upvalueCount);
         lua_setfield(m_state, -2, name);
         lua_pop(m_state, 1);
         return *this;

@@ -25,7 +25,14 @@ template <>
 struct luaStack<int>
 {
     using raw = int;
-    static raw take(lua_State* L, int index) { return int(luaL_checkinteger(L, index)); }
+    // luaL_checkinteger in one call where the argument is a non-zero number.
+    static raw take(lua_State* L, int index)
+    {
+        const lua_Integer value = lua_tointeger(L, index);
+        if (value == 0 && !lua_isnumber(L, index))
+            luaL_typerror(L, index, lua_typename(L, LUA_TNUMBER));
+        return int(value);
+    }
     static int make(lua_State*, int, raw value) { return value; }
     static void push(lua_State* L, int value) { lua_pushinteger(L, value); }
 };
