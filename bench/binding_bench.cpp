@@ -174,6 +174,9 @@ void pollFromScript(benchmark::State& state, std::unique_ptr<scriptor> c)
 void routerPoll(benchmark::State& state)
 {
     velk_shim_simulation::reset();
+    // The comms thread running, as it is in a host once anything was delivered.
+    velk_shim_simulation::injectRouter(10, 1, 1);
+    velk_shim_simulation::flush();
     pollFromScript(state, pollingControl());
     velk_shim_simulation::reset();
 }

@@ -210,8 +210,13 @@ void velk_shim_client::poll(velk_shim_change::Kind kind, const char* operation, 
         int from = 0;
         int to = 0;
         problem = velk_shim_checks::pollRange(operation, device, d, kind == velk_shim_change::Router, first, last, &from, &to);
-        if (problem.isEmpty())
-            m_delivery.postRegistered(device, from, to, [&](int index) { return velk_shim_change::state(kind, device, *d, index); });
+        if (problem.isEmpty()) {
+            // One pointer of capture: the function object holds it in place, without allocating.
+            const struct { velk_shim_change::Kind kind; int device; const velk_shim_device* d; } polled{kind, device, d};
+            m_delivery.postRegistered(device, from, to, [p = &polled](int index) {
+                return velk_shim_change::state(p->kind, p->device, *p->d, index);
+            });
+        }
     }
     writeProblem(problem);
 }

@@ -25,11 +25,14 @@ void velk_shim_delivery::postRegistered(int device, int first, int last,
                                         const std::function<velk_shim_change(int)>& make)
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    const uint64_t before = m_sequence;
     for (int index = first; index <= last; ++index) {
         if (m_registrations.anyCovers(device, index))
             enqueue(make(index));
     }
-    m_wake.notify_one();
+    // A poll nobody listens to leaves the comms thread asleep.
+    if (m_sequence != before)
+        m_wake.notify_one();
 }
 
 void velk_shim_delivery::reg(IccClientCallback* callback, int device, int first, int last)
