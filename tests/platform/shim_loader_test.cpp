@@ -192,6 +192,34 @@ TEST_F(ShimLoader, PollsReportTheCurrentStateOfTheirRange)
     shim->unreg(&some, 0, 0);
 }
 
+// A poll that no registration covers sends nothing anywhere; what is
+// changed or polled after it still arrives, in order, with the comms thread
+// busy or asleep.
+TEST_F(ShimLoader, PollsNobodyHearsLeaveLaterDeliveriesAlone)
+{
+    shimRecorder elsewhere;
+    ASSERT_TRUE(shim->reg(&elsewhere, 10, 15, 16, 0));
+    velk_shim_simulation::injectRouter(10, 15, 3);
+    EXPECT_EQ(deliveredTo(elsewhere), QStringList({"router 10 15 3"}));
+
+    for (int i = 0; i < 100; ++i)
+        shim->routerPoll(10, 1, 14, false);
+    shim->infoPoll(10, 1, 14, false);
+    shim->gpiPoll(20, 1, 4, false);
+    EXPECT_TRUE(deliveredTo(elsewhere).isEmpty());
+
+    shimRecorder later;
+    ASSERT_TRUE(shim->reg(&later, 10, 2, 3, 0));
+    shim->routerPoll(10, 1, 14, false);
+    shim->routerCrosspoint(10, 5, 3, "", false);
+    shim->routerPoll(10, 1, 16, false);
+    EXPECT_EQ(deliveredTo(later), QStringList({"router 10 2 1", "router 10 3 1", "router 10 3 5", "router 10 2 1", "router 10 3 5"}));
+    EXPECT_EQ(deliveredTo(elsewhere), QStringList({"router 10 15 3", "router 10 16 1"}));
+
+    shim->unreg(&later, 0, 0);
+    shim->unreg(&elsewhere, 0, 0);
+}
+
 TEST_F(ShimLoader, NameDatabasesComeFromTheDeviceFile)
 {
     std::string name = "untouched";

@@ -119,6 +119,62 @@ TEST_F(luaBindingTest, DotCallIsATypeErrorAndEntersNothing)
     EXPECT_EQ(object.touched, 2);
 }
 
+// Each call reaches the object it was made on, however calls on several
+// objects of the class alternate; a value of another class, or a plain
+// userdata, is refused before and after the class's object has been accepted.
+TEST_F(luaBindingTest, EveryCallChecksItsOwnObject)
+{
+    class stranger
+    {
+    public:
+        void touch() { ++touched; }
+        int touched = 0;
+    };
+    stranger other;
+    luaClass<stranger>(L, "loader", "stranger").addFunction<&stranger::touch>("touch");
+    luaClass<stranger>::push(L, "loader", "stranger", &other);
+    lua_setglobal(L, "other");
+    probe second;
+    luaClass<probe>::push(L, "loader", "probe", &second);
+    lua_setglobal(L, "second");
+
+    const std::string refused =
+        "error: [string \"return loader.probe.touch(other)\"]:1: bad argument #1 to 'touch' (loader.probe expected, got userdata)";
+    EXPECT_EQ(run("return loader.probe.touch(other)"), refused);
+    EXPECT_EQ(run("for i = 1, 3 do velk:touch() second:touch() second:touch() end return 1"), "1");
+    EXPECT_EQ(object.touched, 3);
+    EXPECT_EQ(second.touched, 6);
+    EXPECT_EQ(run("return loader.probe.touch(other)"), refused);
+    EXPECT_EQ(run("return loader.probe.touch(newproxy())").rfind("error: ", 0), 0u);
+    EXPECT_EQ(run("return loader.probe.touch(io.stdout)").rfind("error: ", 0), 0u);
+    EXPECT_EQ(run("return velk:add(second:add(1, 2), 4)"), "7");
+    EXPECT_EQ(run("st = loader.stranger.touch return 1"), "1");
+    EXPECT_EQ(run("other:touch() return st(velk)"),
+              "error: [string \"other:touch() return st(velk)\"]:1: bad argument #1 to 'st' "
+              "(loader.stranger expected, got userdata)");
+    EXPECT_EQ(other.touched, 1);
+    EXPECT_EQ(object.touched, 3);
+    EXPECT_EQ(second.touched, 6);
+}
+
+// An argument error names the first wrong argument, and the member is not
+// entered, whichever argument it is and however many follow.
+TEST_F(luaBindingTest, FirstWrongArgumentIsTheOneReported)
+{
+    struct Case { const char* chunk; const char* expected; };
+    const Case cases[] = {
+        {"return velk:add({}, 'x')", "error: [string \"return velk:add({}, 'x')\"]:1: bad argument #1 to 'add' (number expected, got table)"},
+        {"return velk:add(1, 'x')", "error: [string \"return velk:add(1, 'x')\"]:1: bad argument #2 to 'add' (number expected, got string)"},
+        {"return velk:add(0, false)", "error: [string \"return velk:add(0, false)\"]:1: bad argument #2 to 'add' (number expected, got boolean)"},
+        {"return velk.add(1, 2)", "error: [string \"return velk.add(1, 2)\"]:1: bad argument #1 to 'add' (loader.probe expected, got number)"},
+        {"return velk:add(0, 0)", "0"},
+        {"return velk:add('0', '0x10')", "16"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.chunk), c.expected) << c.chunk;
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(luaBindingTest, ExceptionBecomesLuaErrorWithItsMessage)
 {
     EXPECT_EQ(run("velk:fail()"), "error: probe failed: disk on fire");
