@@ -9,7 +9,7 @@
 //    script pays for asking);
 //  - the same poll while another client is registered for the range, so that
 //    each poll reports 16 states to it.
-// Each runs three times; the ratios are of the medians. Run with CC_ROOT and
+// Each runs three times, the runs of all shuffled; the ratios are of the medians. Run with CC_ROOT and
 // CC_SYSTEM naming a facility with device 10 (the demo).
 #include "luaClass.h"
 #include "scriptor.h"
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -219,7 +220,13 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     scripts = &folder;
 
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all benchmarks run shuffled, so that both sides of a
+    // ratio meet the same load on a shared machine; the command line may say otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     ratioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto print = [&](const char* what, const char* slow, const char* fast) {
