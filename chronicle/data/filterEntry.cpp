@@ -3,7 +3,9 @@
 #include "sqlDriverNames.h"
 
 #include <QChar>
-#include <QList>
+
+#include <iterator>
+#include <string_view>
 
 namespace {
 QString withoutTrailingSpaces(const QString& text)
@@ -14,39 +16,133 @@ QString withoutTrailingSpaces(const QString& text)
     return text.left(end);
 }
 
-// Code points in lower case: one character is one code point, as LIKE's "_"
-// counts them on SQLite and MariaDB.
-QList<uint> folded(const QString& text)
+char32_t lowerCode(char32_t code)
 {
-    QList<uint> codes = withoutTrailingSpaces(text).toUcs4();
-    for (uint& code : codes)
-        code = QChar::toLower(code);
+    if (code < 0x80)
+        return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+    return char32_t(QChar::toLower(uint(code)));
+}
+
+// Code points in lower case into `out` (room for text.size()); returns how
+// many. One character is one code point, as LIKE's "_" counts them on SQLite
+// and MariaDB; a lone surrogate is the replacement character, as toUcs4()
+// makes it.
+size_t foldInto(const QString& text, char32_t* out)
+{
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype count = text.size();
+    size_t size = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            out[size++] = unit >= 'A' && unit <= 'Z' ? char32_t(unit + ('a' - 'A')) : char32_t(unit);
+        } else if (!QChar::isSurrogate(unit)) {
+            out[size++] = char32_t(QChar::toLower(unit));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(units[i + 1])) {
+            out[size++] = lowerCode(QChar::surrogateToUcs4(unit, units[i + 1]));
+            ++i;
+        } else {
+            out[size++] = QChar::ReplacementCharacter;
+        }
+    }
+    while (size > 0 && out[size - 1] == U' ')
+        --size;
+    return size;
+}
+
+std::u32string folded(const QString& text)
+{
+    std::u32string codes(size_t(text.size()), U'\0');
+    codes.resize(foldInto(text, codes.data()));
     return codes;
 }
 
 // "%" any run, "_" any one code point, everything else itself.
-bool likeMatches(const QList<uint>& pattern, const QList<uint>& value)
+bool likeMatches(const std::u32string& pattern, const char32_t* value, size_t valueSize)
 {
-    qsizetype p = 0, v = 0;
-    qsizetype starAt = -1, starValue = 0;
-    while (v < value.size()) {
-        if (p < pattern.size() && pattern[p] == '%') {
+    size_t p = 0, v = 0;
+    size_t starAt = 0, starValue = 0;
+    bool star = false;
+    while (v < valueSize) {
+        if (p < pattern.size() && pattern[p] == U'%') {
+            star = true;
             starAt = p++;
             starValue = v;
-        } else if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == value[v])) {
+        } else if (p < pattern.size() && (pattern[p] == U'_' || pattern[p] == value[v])) {
             ++p;
             ++v;
-        } else if (starAt >= 0) {
+        } else if (star) {
             p = starAt + 1;
             v = ++starValue;
         } else {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '%')
+    while (p < pattern.size() && pattern[p] == U'%')
         ++p;
     return p == pattern.size();
 }
+
+bool equalCodes(const char32_t* a, const char32_t* b, size_t count)
+{
+    return std::char_traits<char32_t>::compare(a, b, count) == 0;
+}
+}
+
+foldedText::foldedText(const QString& text)
+{
+    if (size_t(text.size()) > std::size(m_small)) {
+        m_large.resize(size_t(text.size()));
+        m_data = m_large.data();
+    }
+    m_size = foldInto(text, const_cast<char32_t*>(m_data));
+}
+
+filterEntryMatcher::filterEntryMatcher(const QString& entry)
+{
+    std::u32string pattern = folded(entry);
+    if (!isFilterPattern(entry)) {
+        m_text = std::move(pattern);
+        return;
+    }
+    // A run of "%" is one "%".
+    std::u32string collapsed;
+    for (char32_t code : pattern) {
+        if (code != U'%' || collapsed.empty() || collapsed.back() != U'%')
+            collapsed.push_back(code);
+    }
+    const bool oneCharacter = collapsed.find(U'_') != std::u32string::npos;
+    const bool leading = !collapsed.empty() && collapsed.front() == U'%';
+    const bool trailing = collapsed.size() > 1 && collapsed.back() == U'%';
+    const size_t first = leading ? 1 : 0;
+    const size_t last = collapsed.size() - (trailing ? 1 : 0);
+    const std::u32string literal = collapsed.substr(first, last > first ? last - first : 0);
+    if (oneCharacter || literal.find(U'%') != std::u32string::npos) {
+        m_shape = General;
+        m_text = std::move(collapsed);
+    } else if (collapsed == U"%") {
+        m_shape = Anything;
+    } else {
+        m_shape = leading && trailing ? Contains : leading ? Suffix : trailing ? Prefix : Equal;
+        m_text = literal;
+    }
+}
+
+bool filterEntryMatcher::matches(const foldedText& value) const
+{
+    const char32_t* text = value.data();
+    const size_t size = value.size();
+    const size_t wanted = m_text.size();
+    switch (m_shape) {
+    case Equal: return size == wanted && equalCodes(text, m_text.data(), size);
+    case Prefix: return size >= wanted && equalCodes(text, m_text.data(), wanted);
+    case Suffix: return size >= wanted && equalCodes(text + size - wanted, m_text.data(), wanted);
+    case Contains:
+        return std::u32string_view(text, size).find(std::u32string_view(m_text)) != std::u32string_view::npos;
+    case Anything: return true;
+    case General: return likeMatches(m_text, text, size);
+    }
+    return false;
 }
 
 bool isFilterPattern(const QString& entry)
@@ -89,9 +185,5 @@ QString filterEntryCondition(const QString& column, const QString& entry, const 
 
 bool filterEntryMatches(const QString& entry, const QString& value)
 {
-    const QList<uint> pattern = folded(entry);
-    const QList<uint> text = folded(value);
-    if (!isFilterPattern(entry))
-        return pattern == text;
-    return likeMatches(pattern, text);
+    return filterEntryMatcher(entry).matches(value);
 }

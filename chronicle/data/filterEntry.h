@@ -18,6 +18,7 @@
 // worker applies registerSqliteLower() to the connections it opens.
 
 #include <QString>
+#include <string>
 
 // Whether an entry is a pattern ("%" or "_" in it).
 bool isFilterPattern(const QString& entry);
@@ -38,3 +39,37 @@ QString filterEntryCondition(const QString& column, const QString& entry, const 
 
 // The in-memory side: whether `value` is selected by the entry.
 bool filterEntryMatches(const QString& entry, const QString& value);
+
+// A text as the rule compares it: code points in lower case, trailing spaces
+// dropped. Short texts stay in the object itself.
+class foldedText
+{
+public:
+    explicit foldedText(const QString& text);
+    foldedText(const foldedText&) = delete;
+    foldedText& operator=(const foldedText&) = delete;
+    const char32_t* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    char32_t m_small[120];
+    std::u32string m_large;
+    const char32_t* m_data = m_small;
+    size_t m_size = 0;
+};
+
+// One entry, read once for the in-memory test of many texts: equal, "word%",
+// "%word" and "%word%" compare plainly; other patterns run the general
+// wildcard match. The answers are filterEntryMatches()'s.
+class filterEntryMatcher
+{
+public:
+    explicit filterEntryMatcher(const QString& entry);
+    bool matches(const QString& value) const { return matches(foldedText(value)); }
+    bool matches(const foldedText& value) const;
+
+private:
+    enum Shape { Equal, Prefix, Suffix, Contains, Anything, General };
+    Shape m_shape = Equal;
+    std::u32string m_text; // the literal, or the whole pattern for General
+};

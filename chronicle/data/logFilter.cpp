@@ -123,9 +123,53 @@ void logFilter::clear()
     processes.clear();
     texts.clear();
     comparer.reset(new CompareDatesTimesExclusive);
+    compileLists();
+}
+
+void logFilter::compileLists()
+{
+    const auto compile = [](const QStringList& list, compiledList& compiled) {
+        if (compiled.source.constData() == list.constData() && compiled.source.size() == list.size())
+            return;
+        compiled.matchers.clear();
+        compiled.matchers.reserve(size_t(list.size()));
+        for (const QString& entry : list)
+            compiled.matchers.emplace_back(entry);
+        compiled.source = list;
+    };
+    compile(devices, compiledDevices);
+    compile(groups, compiledGroups);
+    compile(processes, compiledProcesses);
+    compile(texts, compiledTexts);
+}
+
+bool logFilter::listAccepts(const QStringList& list, const compiledList& compiled, const QString& value)
+{
+    if (list.isEmpty())
+        return true;
+    if (compiled.source.constData() != list.constData() || compiled.source.size() != list.size()) {
+        for (const QString& entry : list) {
+            if (filterEntryMatches(entry, value))
+                return true;
+        }
+        return false;
+    }
+    const foldedText text(value);
+    for (const filterEntryMatcher& matcher : compiled.matchers) {
+        if (matcher.matches(text))
+            return true;
+    }
+    return false;
 }
 
 bool logFilter::applyCommand(const QString& command)
+{
+    const bool applied = applyListOrFlagCommand(command);
+    compileLists();
+    return applied;
+}
+
+bool logFilter::applyListOrFlagCommand(const QString& command)
 {
     const decodeCaptionString parsed(command);
     if (!is(parsed.command, "Filter"))
@@ -484,19 +528,6 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
 bool logFilter::matches(const QDateTime& dateTime, int level, int state, const QString& device,
                         const QString& process, const QString& group, const QString& text) const
 {
-    const auto listAccepts = [](const QStringList& list, const QString& value) {
-        if (list.isEmpty())
-            return true;
-        for (const QString& entry : list) {
-            if (filterEntryMatches(entry, value))
-                return true;
-        }
-        return false;
-    };
-    if (!listAccepts(devices, device) || !listAccepts(groups, group) || !listAccepts(processes, process)
-        || !listAccepts(texts, text))
-        return false;
-
     const auto flagAccepts = [this](const codeFlag* flags, int count, int code) {
         for (int i = 0; i < count; ++i) {
             if (flags[i].code == code)
@@ -508,6 +539,11 @@ bool logFilter::matches(const QDateTime& dateTime, int level, int state, const Q
         return false;
     if (!levelAll && !flagAccepts(levelFlags, int(std::size(levelFlags)), level))
         return false;
+    if (!listAccepts(devices, compiledDevices, device) || !listAccepts(groups, compiledGroups, group)
+        || !listAccepts(processes, compiledProcesses, process) || !listAccepts(texts, compiledTexts, text))
+        return false;
+    if (dateMode == DateNone)
+        return true;
 
     const QDate day = dateTime.date();
     switch (dateMode) {

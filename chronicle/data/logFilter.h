@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class logFilter
 {
@@ -125,5 +126,21 @@ public:
     QStringList texts;
 
 private:
+    // A list's entries read once for the in-memory test, with the list they
+    // were read from: a list changed behind the filter's back no longer
+    // shares its data with that copy, and is then read entry by entry.
+    struct compiledList
+    {
+        QStringList source;
+        std::vector<filterEntryMatcher> matchers;
+    };
+    bool applyListOrFlagCommand(const QString& command);
+    void compileLists();
+    static bool listAccepts(const QStringList& list, const compiledList& compiled, const QString& value);
+
     std::unique_ptr<ICompareDatesTimes> comparer;
+    compiledList compiledDevices;
+    compiledList compiledGroups;
+    compiledList compiledProcesses;
+    compiledList compiledTexts;
 };
