@@ -84,8 +84,9 @@ void chronicle::updateData()
     settings.orderBy = orderBy;
     settings.sortAscending = sortAscending;
     settings.maxShow = maxShow;
-    const QString query = logQueryText(
-        settings, entryFilter->whereClause(QStringLiteral("log"), !showSingleInstance, settings.driverName));
+    const QString query = logQueryText(settings, entryFilter->whereClause(QStringLiteral("log"), !showSingleInstance,
+                                                                          settings.driverName,
+                                                                          connection->logTextIndex()));
 
     autoFollow = true;
     if (!enabled)

@@ -1,11 +1,12 @@
 // Makes the demo facility's log database: days of the facility's log, as its
 // log driver would have written them, ending now, and the table of the
-// facility's devices beside it.
+// facility's devices beside it, and the trigram index of its texts that
+// loads filtered by text narrow by.
 //
 //   velk-demo-logdb [--rows N] [--days D] [--seed S] [--if-missing] FILE
 //
 // --if-missing leaves a FILE alone that already holds entries, but for adding
-// the devices table when it lacks one.
+// the devices table and the text index when it lacks them.
 
 #include "demoDevices.h"
 #include "demoLogMix.h"
@@ -79,8 +80,15 @@ int main(int argc, char** argv)
     if (file.isEmpty())
         return usage();
 
-    if (ifMissing && logDatabase::holdsEntries(file))
+    if (ifMissing && logDatabase::holdsEntries(file)) {
+        logDatabase database(QStringLiteral("velk-demo-logdb"));
+        if (!database.open(file, false) || !database.addTextIndex()) {
+            std::fprintf(stderr, "velk-demo-logdb: %s\n", qPrintable(database.lastError()));
+            return 1;
+        }
+        database.close();
         return addDevices(file) ? 0 : 1;
+    }
     QDir().mkpath(QFileInfo(file).absolutePath());
     for (const QString& part : {file, file + QLatin1String("-wal"), file + QLatin1String("-shm")})
         QFile::remove(part);
@@ -99,7 +107,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!database.analyze()) {
+    if (!database.addTextIndex() || !database.analyze()) {
         std::fprintf(stderr, "velk-demo-logdb: %s\n", qPrintable(database.lastError()));
         return 1;
     }

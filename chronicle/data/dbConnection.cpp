@@ -110,6 +110,7 @@ struct dbConnection::pendingOpen
     QSqlDatabase database;
     bool standardStrings = false;
     bool sqlite = false;
+    QString textIndex; // the log's trigram index on an SQLite connection
     QString failure; // why an open connection was not usable
 
     void open()
@@ -132,6 +133,8 @@ struct dbConnection::pendingOpen
             failure = QStringLiteral("lower() could not be set up on the SQLite connection");
             database.close();
         }
+        if (ok && sqlite)
+            textIndex = sqliteLogTextIndex(database);
         std::unique_lock<std::mutex> guard(lock);
         opened = ok;
         done = true;
@@ -289,6 +292,12 @@ bool dbConnection::queryFailed(const QSqlError& error)
     return true;
 }
 
+QString dbConnection::logTextIndex() const
+{
+    QMutexLocker guard(&m_stateLock);
+    return m_textIndex;
+}
+
 QString dbConnection::driverName() const
 {
     QMutexLocker guard(&m_stateLock);
@@ -344,6 +353,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
         m_database = QSqlDatabase();
         m_broken = false;
         m_driverName = settings.driver;
+        m_textIndex.clear();
     }
     if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -407,6 +417,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     }
     const bool opened = pending->opened;
     const QString failure = pending->failure;
+    const QString textIndex = pending->textIndex;
     QSqlDatabase database = pending->database;
     pending->database = QSqlDatabase();
     wait.unlock();
@@ -418,6 +429,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
         QMutexLocker guard(&m_stateLock);
         m_pending.reset();
         m_database = database;
+        m_textIndex = textIndex;
     }
     if (opened)
         return true;

@@ -89,6 +89,9 @@ public:
 
     // The driver of the latest attempt, as configured (legacy names kept).
     QString driverName() const;
+    // The trigram index of the log's texts that the latest SQLite connection
+    // found in its file (sqliteLogTextIndex()), else empty.
+    QString logTextIndex() const;
     QString connectionName() const { return m_connectionName; }
     bool usingReserve() const { return m_usingReserve.load(); }
 
@@ -128,6 +131,7 @@ private:
     QSqlDatabase m_database;
     bool m_broken = false;
     QString m_driverName;
+    QString m_textIndex;
     std::shared_ptr<pendingOpen> m_pending;
     dbConnectionSettings m_attemptMain;
     dbConnectionSettings m_attemptReserve;

@@ -4,7 +4,9 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <iterator>
+#include <unordered_set>
 #include <string_view>
 
 namespace {
@@ -81,6 +83,25 @@ bool likeMatches(const std::u32string& pattern, const char32_t* value, size_t va
     while (p < pattern.size() && pattern[p] == U'%')
         ++p;
     return p == pattern.size();
+}
+
+// The lower-case characters that some character other than their ASCII
+// capital lowers to ("k" from the Kelvin sign, "ж" from "Ж"). The index's
+// LIKE, like SQLite's own, folds only A to Z, so it cannot look these up.
+bool foldedBeyondAscii(char32_t code)
+{
+    static const std::unordered_set<char32_t> codes = [] {
+        std::unordered_set<char32_t> found;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (c == 0xD800)
+                c = 0xE000;
+            const char32_t lower = char32_t(QChar::toLower(uint(c)));
+            if (lower != c)
+                found.insert(lower);
+        }
+        return found;
+    }();
+    return codes.count(code) != 0;
 }
 
 bool equalCodes(const char32_t* a, const char32_t* b, size_t count)
@@ -181,6 +202,35 @@ QString filterEntryCondition(const QString& column, const QString& entry, const 
     if (isFilterPattern(trimmed))
         return text + likeComparison(trimmed);
     return text + QLatin1String("=LOWER(") + sqlStringLiteral(trimmed) + QLatin1Char(')');
+}
+
+QString textIndexCondition(const QString& idColumn, const QString& index, const QStringList& entries)
+{
+    QStringList selects;
+    for (const QString& entry : entries) {
+        // The entry's pattern in lower case, a character the index cannot
+        // look up left to "_", open at the end for the trailing spaces.
+        std::u32string pattern;
+        int run = 0, longest = 0;
+        for (char32_t code : folded(entry)) {
+            if (code == U'%' || code == U'_' || code == U'\\' || foldedBeyondAscii(code)) {
+                pattern.push_back(code == U'%' ? U'%' : U'_');
+                run = 0;
+            } else {
+                pattern.push_back(code);
+                longest = std::max(longest, ++run);
+            }
+        }
+        if (longest < 3)
+            return QString();
+        if (pattern.back() != U'%')
+            pattern.push_back(U'%');
+        selects.append(QLatin1String("SELECT rowid FROM ") + index + QLatin1String(" WHERE text LIKE ")
+                       + sqlStringLiteral(QString::fromStdU32String(pattern)));
+    }
+    if (selects.isEmpty())
+        return QString();
+    return idColumn + QLatin1String(" IN (") + selects.join(QLatin1String(" UNION ")) + QLatin1Char(')');
 }
 
 bool filterEntryMatches(const QString& entry, const QString& value)

@@ -18,6 +18,7 @@
 // worker applies registerSqliteLower() to the connections it opens.
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 // Whether an entry is a pattern ("%" or "_" in it).
@@ -36,6 +37,14 @@ QString likeComparison(const QString& pattern);
 // form, which suits SQLite and most servers). MariaDB/MySQL compare in
 // utf8mb4 code points after lower-casing, whatever the column's collation.
 QString filterEntryCondition(const QString& column, const QString& entry, const QString& driver);
+
+// A narrowing of the history by its trigram index `index` (see
+// sqliteLogTextIndex()) for a list of text entries on SQLite:
+// "<idColumn> IN (SELECT rowid FROM <index> WHERE text LIKE '...' UNION ...)".
+// It selects every row that one of the entries selects, and some more, so the
+// entries' own conditions stay beside it. Empty when an entry holds no run of
+// three characters that the index can look up.
+QString textIndexCondition(const QString& idColumn, const QString& index, const QStringList& entries);
 
 // The in-memory side: whether `value` is selected by the entry.
 bool filterEntryMatches(const QString& entry, const QString& value);

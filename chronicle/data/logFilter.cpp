@@ -447,7 +447,8 @@ void logFilter::appendSettings(QString& reply) const
     }
 }
 
-QString logFilter::whereClause(const QString& alias, bool historical, const QString& driver) const
+QString logFilter::whereClause(const QString& alias, bool historical, const QString& driver,
+                               const QString& textIndex) const
 {
     const auto qualified = [&alias](const char* column) {
         return alias.isEmpty() ? QString::fromLatin1(column) : alias + QLatin1Char('.') + QLatin1String(column);
@@ -477,9 +478,14 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
     if (!processes.isEmpty())
         parts.append(listPart(qualified("process_id"), processes));
     const QString textColumn = qualified(historical ? "text" : "current_text");
-    if (!texts.isEmpty())
+    if (!texts.isEmpty()) {
         parts.append(listPart(textColumn, texts));
-    else
+        if (historical && !textIndex.isEmpty() && driver == QLatin1String("QSQLITE")) {
+            const QString narrowed = textIndexCondition(qualified("id"), textIndex, texts);
+            if (!narrowed.isEmpty())
+                parts.append(narrowed);
+        }
+    } else
         parts.append(textColumn + QLatin1String("!=''"));
 
     if (!stateAll)

@@ -88,7 +88,11 @@ public:
     // standard form when empty). Entries are written as standard SQL string
     // literals (quotes doubled, backslash an ordinary character); the
     // connection worker puts MariaDB/MySQL sessions into that mode.
-    QString whereClause(const QString& alias, bool historical, const QString& driver = QString()) const;
+    // On SQLite, `textIndex` names the history's trigram index when the
+    // connection has one (sqliteLogTextIndex()): a text list then also
+    // narrows the history by it, with the same rows selected.
+    QString whereClause(const QString& alias, bool historical, const QString& driver = QString(),
+                        const QString& textIndex = QString()) const;
     bool matches(const QDateTime& dateTime, int level, int state, const QString& device, const QString& process,
                  const QString& group, const QString& text) const;
 

@@ -9,3 +9,10 @@ class QSqlDatabase;
 // Replaces lower() on the open SQLite connection; false when the
 // connection is not an open SQLite one or SQLite refuses.
 bool registerSqliteLower(const QSqlDatabase& database);
+
+class QString;
+
+// The trigram index of the history's texts on the open SQLite connection:
+// "historical_log_text" when the file has it, kept in step by its insert
+// trigger, and SQLite can read it; else empty. Asked once per connection.
+QString sqliteLogTextIndex(const QSqlDatabase& database);

@@ -17,10 +17,28 @@ const char* const schema[] = {
     // first. (Devices, groups and texts compare without regard to case and
     // trailing spaces, through functions that no index on a column serves.)
     "CREATE INDEX IF NOT EXISTS historical_log_level_time ON historical_log (level, date_time, mSec)",
+    // A load filtered by device, level or state: the newest entries first,
+    // each tested on the index alone, so that only the rows shown are read.
+    "CREATE INDEX IF NOT EXISTS historical_log_time_device ON historical_log (date_time, mSec, level, state, "
+    "device_name)",
     "CREATE TABLE IF NOT EXISTS process_data (process_id TEXT PRIMARY KEY, date_time TEXT NOT NULL, "
     "mSec INTEGER NOT NULL, current_level INTEGER NOT NULL, current_state INTEGER NOT NULL, "
     "device_name TEXT NOT NULL, current_text TEXT NOT NULL, usergroup TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS process_data_time ON process_data (date_time, mSec)",
+};
+
+// The texts of the history by their runs of three characters, for loads
+// filtered by text; the triggers keep it in step whoever writes the table.
+const char* const textIndex[] = {
+    "CREATE VIRTUAL TABLE IF NOT EXISTS historical_log_text USING fts5(text, content='historical_log', "
+    "content_rowid='id', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS historical_log_text_insert AFTER INSERT ON historical_log BEGIN "
+    "INSERT INTO historical_log_text (rowid, text) VALUES (new.id, new.text); END",
+    "CREATE TRIGGER IF NOT EXISTS historical_log_text_delete AFTER DELETE ON historical_log BEGIN "
+    "INSERT INTO historical_log_text (historical_log_text, rowid, text) VALUES ('delete', old.id, old.text); END",
+    "CREATE TRIGGER IF NOT EXISTS historical_log_text_update AFTER UPDATE OF id, text ON historical_log BEGIN "
+    "INSERT INTO historical_log_text (historical_log_text, rowid, text) VALUES ('delete', old.id, old.text); "
+    "INSERT INTO historical_log_text (rowid, text) VALUES (new.id, new.text); END",
 };
 
 QString dateTimeText(const QDateTime& when)
@@ -160,6 +178,39 @@ bool logDatabase::write(const QList<logEntry>& entries)
             database.rollback();
             return false;
         }
+    }
+    if (!database.commit()) {
+        m_lastError = database.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool logDatabase::addTextIndex()
+{
+    QSqlDatabase database = QSqlDatabase::database(m_name, false);
+    {
+        QSqlQuery existing(database);
+        if (!existing.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='historical_log_text'"))) {
+            m_lastError = existing.lastError().text();
+            return false;
+        }
+        if (existing.next())
+            return true;
+    }
+    if (!database.transaction()) {
+        m_lastError = database.lastError().text();
+        return false;
+    }
+    for (const char* statement : textIndex) {
+        if (!exec(QLatin1String(statement))) {
+            database.rollback();
+            return false;
+        }
+    }
+    if (!exec(QStringLiteral("INSERT INTO historical_log_text (historical_log_text) VALUES ('rebuild')"))) {
+        database.rollback();
+        return false;
     }
     if (!database.commit()) {
         m_lastError = database.lastError().text();

@@ -1,7 +1,8 @@
 #pragma once
 // The log database a log driver writes: the history of every entry and the
 // current state of each process, in an SQLite file, with the indexes that
-// the log control's queries use (newest first; newest first of one level).
+// the log control's queries use (newest first; newest first of one level;
+// newest first, tested by level, state and device on the index alone).
 //
 // One object per thread: the connection belongs to the thread that opened it.
 
@@ -30,6 +31,10 @@ public:
     bool write(const logEntry& entry);
     // Many, in one transaction.
     bool write(const QList<logEntry>& entries);
+    // Adds the trigram index of the history's texts (historical_log_text,
+    // kept in step by triggers) when the file lacks it, filled from the rows
+    // there; loads filtered by text narrow by it. Costs room and writing time.
+    bool addTextIndex();
     // Refreshes the statistics the query planner chooses indexes by.
     bool analyze();
 
