@@ -204,33 +204,83 @@ QString filterEntryCondition(const QString& column, const QString& entry, const 
     return text + QLatin1String("=LOWER(") + sqlStringLiteral(trimmed) + QLatin1Char(')');
 }
 
+namespace {
+// An entry as a plainer comparison can look it up: its pattern in lower
+// case, open at the end for the trailing spaces, each character that a
+// character beyond ASCII lowers to, and the backslash, left to "_".
+struct lookup
+{
+    std::u32string pattern;
+    int longestRun = 0; // of characters kept
+};
+
+lookup lookupOf(const QString& entry)
+{
+    lookup result;
+    int run = 0;
+    for (char32_t code : folded(entry)) {
+        if (code == U'%' || code == U'_' || code == U'\\' || foldedBeyondAscii(code)) {
+            result.pattern.push_back(code == U'%' ? U'%' : U'_');
+            run = 0;
+        } else {
+            result.pattern.push_back(code);
+            result.longestRun = std::max(result.longestRun, ++run);
+        }
+    }
+    if (result.pattern.empty() || result.pattern.back() != U'%')
+        result.pattern.push_back(U'%');
+    return result;
+}
+
+// The same as a GLOB pattern, which compares characters as they are: an
+// ASCII letter in either case, "*", "?" and "[" as themselves.
+QString globOf(const std::u32string& pattern)
+{
+    QString glob;
+    for (char32_t code : pattern) {
+        if (code == U'%') {
+            glob += QLatin1Char('*');
+        } else if (code == U'_') {
+            glob += QLatin1Char('?');
+        } else if (code >= U'a' && code <= U'z') {
+            glob += QLatin1Char('[') + QChar(char16_t(code - ('a' - 'A'))) + QChar(char16_t(code)) + QLatin1Char(']');
+        } else if (code == U'*' || code == U'?' || code == U'[') {
+            glob += QLatin1Char('[') + QChar(char16_t(code)) + QLatin1Char(']');
+        } else {
+            glob += QString::fromStdU32String(std::u32string(1, code));
+        }
+    }
+    return glob;
+}
+}
+
 QString textIndexCondition(const QString& idColumn, const QString& index, const QStringList& entries)
 {
     QStringList selects;
     for (const QString& entry : entries) {
-        // The entry's pattern in lower case, a character the index cannot
-        // look up left to "_", open at the end for the trailing spaces.
-        std::u32string pattern;
-        int run = 0, longest = 0;
-        for (char32_t code : folded(entry)) {
-            if (code == U'%' || code == U'_' || code == U'\\' || foldedBeyondAscii(code)) {
-                pattern.push_back(code == U'%' ? U'%' : U'_');
-                run = 0;
-            } else {
-                pattern.push_back(code);
-                longest = std::max(longest, ++run);
-            }
-        }
-        if (longest < 3)
+        const lookup found = lookupOf(entry);
+        if (found.longestRun < 3)
             return QString();
-        if (pattern.back() != U'%')
-            pattern.push_back(U'%');
         selects.append(QLatin1String("SELECT rowid FROM ") + index + QLatin1String(" WHERE text LIKE ")
-                       + sqlStringLiteral(QString::fromStdU32String(pattern)));
+                       + sqlStringLiteral(QString::fromStdU32String(found.pattern)));
     }
     if (selects.isEmpty())
         return QString();
     return idColumn + QLatin1String(" IN (") + selects.join(QLatin1String(" UNION ")) + QLatin1Char(')');
+}
+
+QString plainPrefilter(const QString& column, const QStringList& entries)
+{
+    QStringList terms;
+    for (const QString& entry : entries) {
+        const lookup found = lookupOf(entry);
+        if (found.longestRun < 1)
+            return QString();
+        terms.append(column + QLatin1String(" GLOB ") + sqlStringLiteral(globOf(found.pattern)));
+    }
+    if (terms.isEmpty())
+        return QString();
+    return QLatin1Char('(') + terms.join(QLatin1String(" OR ")) + QLatin1Char(')');
 }
 
 bool filterEntryMatches(const QString& entry, const QString& value)

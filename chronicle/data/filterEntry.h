@@ -46,6 +46,12 @@ QString filterEntryCondition(const QString& column, const QString& entry, const 
 // three characters that the index can look up.
 QString textIndexCondition(const QString& idColumn, const QString& index, const QStringList& entries);
 
+// A cheap first test of the raw `column` for a list of entries on SQLite:
+// "(<column> GLOB '[Cc][Ll]...*' OR ...)", passing every value that one of
+// the entries selects, and some more, without calling lower(). Empty when an
+// entry would pass everything.
+QString plainPrefilter(const QString& column, const QStringList& entries);
+
 // The in-memory side: whether `value` is selected by the entry.
 bool filterEntryMatches(const QString& entry, const QString& value);
 

@@ -453,11 +453,17 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
     const auto qualified = [&alias](const char* column) {
         return alias.isEmpty() ? QString::fromLatin1(column) : alias + QLatin1Char('.') + QLatin1String(column);
     };
-    const auto listPart = [&driver](const QString& column, const QStringList& list) {
+    // On SQLite a device, group or process list is first tested on the raw
+    // column, which is cheap and answered by the index alone for the device,
+    // so that lower() runs on few values. (Texts narrow by their own index.)
+    const bool sqlite = driver == QLatin1String("QSQLITE");
+    const auto listPart = [&driver, sqlite](const QString& column, const QStringList& list, bool prefilter = true) {
         QStringList terms;
         for (const QString& entry : list)
             terms.append(filterEntryCondition(column, entry, driver));
-        return QLatin1Char('(') + terms.join(QLatin1String(" OR ")) + QLatin1Char(')');
+        const QString condition = QLatin1Char('(') + terms.join(QLatin1String(" OR ")) + QLatin1Char(')');
+        const QString first = sqlite && prefilter ? plainPrefilter(column, list) : QString();
+        return first.isEmpty() ? condition : first + QLatin1String(" AND ") + condition;
     };
     const auto flagPart = [this](const QString& column, const codeFlag* flags, int count) {
         QStringList terms;
@@ -479,8 +485,8 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
         parts.append(listPart(qualified("process_id"), processes));
     const QString textColumn = qualified(historical ? "text" : "current_text");
     if (!texts.isEmpty()) {
-        parts.append(listPart(textColumn, texts));
-        if (historical && !textIndex.isEmpty() && driver == QLatin1String("QSQLITE")) {
+        parts.append(listPart(textColumn, texts, false));
+        if (historical && !textIndex.isEmpty() && sqlite) {
             const QString narrowed = textIndexCondition(qualified("id"), textIndex, texts);
             if (!narrowed.isEmpty())
                 parts.append(narrowed);
@@ -545,8 +551,10 @@ bool logFilter::matches(const QDateTime& dateTime, int level, int state, const Q
         return false;
     if (!levelAll && !flagAccepts(levelFlags, int(std::size(levelFlags)), level))
         return false;
-    if (!listAccepts(devices, compiledDevices, device) || !listAccepts(groups, compiledGroups, group)
-        || !listAccepts(processes, compiledProcesses, process) || !listAccepts(texts, compiledTexts, text))
+    if ((!devices.isEmpty() && !listAccepts(devices, compiledDevices, device))
+        || (!groups.isEmpty() && !listAccepts(groups, compiledGroups, group))
+        || (!processes.isEmpty() && !listAccepts(processes, compiledProcesses, process))
+        || (!texts.isEmpty() && !listAccepts(texts, compiledTexts, text)))
         return false;
     if (dateMode == DateNone)
         return true;

@@ -171,6 +171,48 @@ TEST_F(filterMatcherTest, EveryEntryAgreesWithItsSqlOnEveryText)
     EXPECT_GT(selective, 50);
 }
 
+TEST_F(filterMatcherTest, ThePrefilterPassesEveryTextTheConditionSelects)
+{
+    int narrowing = 0;
+    for (const QString& entry : sampleEntries()) {
+        SCOPED_TRACE(entry.toStdString());
+        const QString prefilter = plainPrefilter("t.value", {entry});
+        if (prefilter.isEmpty())
+            continue;
+        QSqlQuery query(QSqlDatabase::database("matcherAgreement"));
+        const QString text = "SELECT id FROM texts t WHERE " + prefilter;
+        ASSERT_TRUE(query.exec(text)) << text.toStdString() << ": " << query.lastError().text().toStdString();
+        QSet<int> passed;
+        while (query.next())
+            passed.insert(query.value(0).toInt());
+        const QSet<int> selected = selectedBySql(entry);
+        EXPECT_TRUE(passed.contains(selected)) << names(selected, texts) << "/ " << names(passed, texts);
+        narrowing += passed.size() < texts.size() ? 1 : 0;
+    }
+    EXPECT_GT(narrowing, 40);
+
+    const struct
+    {
+        QStringList entries;
+        const char* prefilter;
+    } cases[] = {
+        {{"VTR_1"}, "(c GLOB '[Vv][Tt][Rr]?1*')"},
+        {{"Clock MCR "}, "(c GLOB '[Cc][Ll][Oo][Cc]? [Mm][Cc][Rr]*')"},
+        {{"%main", "rtr%"}, "(c GLOB '*[Mm][Aa][Ii][Nn]*' OR c GLOB '[Rr][Tt][Rr]*')"},
+        {{"a*b?[c]"}, "(c GLOB '[Aa][*][Bb][?][[][Cc]]*')"},
+        {{"O'Brien"}, "(c GLOB '[Oo]''[Bb][Rr][Ii][Ee][Nn]*')"},
+        {{"back\\slash"}, "(c GLOB '[Bb][Aa][Cc]??[Ss][Ll][Aa][Ss][Hh]*')"},
+        {{"Студия 1"}, "(c GLOB '?????? 1*')"},
+        {{"夜班"}, "(c GLOB '夜班*')"},
+        {{"%"}, ""},
+        {{"__%", "x%"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries.join(" ; ").toStdString());
+        EXPECT_EQ(plainPrefilter("c", c.entries).toStdString(), c.prefilter);
+    }
+}
+
 TEST_F(filterMatcherTest, EntriesMadeFromEachTextAgreeWithTheirSql)
 {
     // From every text: itself in upper case, its start, its end and its
