@@ -491,8 +491,9 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
             if (!narrowed.isEmpty())
                 parts.append(narrowed);
         }
-    } else
+    } else {
         parts.append(textColumn + QLatin1String("!=''"));
+    }
 
     if (!stateAll)
         parts.append(flagPart(historical ? QStringLiteral("state") : QStringLiteral("current_state"), stateFlags,

@@ -88,9 +88,10 @@ public:
     // standard form when empty). Entries are written as standard SQL string
     // literals (quotes doubled, backslash an ordinary character); the
     // connection worker puts MariaDB/MySQL sessions into that mode.
-    // On SQLite, `textIndex` names the history's trigram index when the
-    // connection has one (sqliteLogTextIndex()): a text list then also
-    // narrows the history by it, with the same rows selected.
+    // On SQLite ("QSQLITE") a device, group or process list is tested first
+    // by plainPrefilter(), and `textIndex` names the history's trigram index
+    // when the connection has one (sqliteLogTextIndex()): a text list then
+    // also narrows the history by it. The rows selected stay the same.
     QString whereClause(const QString& alias, bool historical, const QString& driver = QString(),
                         const QString& textIndex = QString()) const;
     bool matches(const QDateTime& dateTime, int level, int state, const QString& device, const QString& process,
