@@ -3,6 +3,7 @@
 // connection, the condition narrows by it, and both select the same rows as
 // the in-memory test; without the index the condition is the plain one.
 #include "dbConnection.h"
+#include "demoLogMix.h"
 #include "filterEntry.h"
 #include "logDatabase.h"
 #include "logFilter.h"
@@ -238,6 +239,55 @@ TEST_F(logTextIndexTest, BothFilesSelectTheRowsOfTheInMemoryTest)
         ASSERT_TRUE(count.next());
         EXPECT_EQ(count.value(0).toInt(), rows.size());
     }
+}
+
+TEST_F(logTextIndexTest, FilteredLoadsReadTheNewestEntriesThroughTheIndexes)
+{
+    const QString file = dir.filePath("mix.sqlite");
+    {
+        logDatabase database("writer-mix");
+        ASSERT_TRUE(database.open(file, true)) << database.lastError().toStdString();
+        ASSERT_TRUE(database.write(demoLogMix(1).history(5000, QDateTime::currentDateTime(), 86400)));
+        ASSERT_TRUE(database.addTextIndex() && database.analyze()) << database.lastError().toStdString();
+    }
+    const std::unique_ptr<dbConnection> connection = connect(file);
+    const struct
+    {
+        QStringList commands;
+        QStringList plan;
+    } cases[] = {
+        {{"Filter.Devices.set=VTR_1", "Filter.Level.Info=false", "Filter.Level.Minor.Warning=false"},
+         {"SCAN log USING INDEX historical_log_time_device"}},
+        {{"Filter.Devices.set=clock_mcr"}, {"SCAN log USING INDEX historical_log_time_device"}},
+        {{"Filter.Devices.set=RTR_%;%_A", "Filter.State.Off=false"}, {"SCAN log USING INDEX historical_log_time_device"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands.join(" | ").toStdString());
+        logFilter filter;
+        for (const QString& command : c.commands)
+            ASSERT_TRUE(filter.applyCommand(command));
+        QSqlQuery explain(connection->openDatabase());
+        ASSERT_TRUE(explain.exec("EXPLAIN QUERY PLAN SELECT log.date_time,log.text FROM historical_log log "
+                                 + filter.whereClause("log", true, "QSQLITE", connection->logTextIndex())
+                                 + " ORDER BY log.date_time desc, mSec desc LIMIT 0,500"));
+        QStringList steps;
+        while (explain.next())
+            steps.append(explain.value(3).toString());
+        EXPECT_EQ(steps, c.plan);
+    }
+
+    // A text list reads the rows its index names, and only those.
+    logFilter texts;
+    ASSERT_TRUE(texts.applyCommand("Filter.Text.set=%antenna fault%"));
+    QSqlQuery explain(connection->openDatabase());
+    ASSERT_TRUE(explain.exec("EXPLAIN QUERY PLAN SELECT log.date_time,log.text FROM historical_log log "
+                             + texts.whereClause("log", true, "QSQLITE", connection->logTextIndex())
+                             + " ORDER BY log.date_time desc, mSec desc LIMIT 0,500"));
+    QStringList steps;
+    while (explain.next())
+        steps.append(explain.value(3).toString());
+    EXPECT_TRUE(steps.join('\n').contains("SEARCH log USING INTEGER PRIMARY KEY (rowid=?)")) << steps.join('\n').toStdString();
+    EXPECT_TRUE(steps.join('\n').contains("VIRTUAL TABLE INDEX")) << steps.join('\n').toStdString();
 }
 
 TEST(textIndexCondition, NarrowsByWhatTheIndexCanLookUp)
