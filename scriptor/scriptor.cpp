@@ -3,6 +3,7 @@
 
 #include "decodeCaptionString.h"
 #include "luaClass.h"
+#include "scriptGuards.h"
 #include "scriptPath.h"
 #include "velk_text.h"
 
@@ -13,7 +14,8 @@
 #include <cstdlib>
 
 scriptorPrivate::scriptorPrivate()
-    : luaState(lua.state())
+    : lua(velk_scriptGuardLimits())
+    , luaState(lua.state())
     , revertiveCallback(luaState)
     , buttonCallback(luaState)
     , databaseCallback(luaState)
@@ -39,9 +41,17 @@ bool scriptorPrivate::finishCall(int nargs, luaRef* result, QString* error)
     return true;
 }
 
+void scriptorPrivate::failCall(const std::string& message, luaRef* result, QString* error)
+{
+    if (error)
+        *error = velk_fromBytes(message);
+    if (result)
+        *result = luaRef(luaState);
+}
+
 void scriptorPrivate::writeCallbackError(const char* what, const QString& error)
 {
-    qDebug().noquote() << QStringLiteral("scriptor ") + QLatin1String(what) + QStringLiteral(" ERROR:") + error;
+    errors.write(QStringLiteral("scriptor ") + QLatin1String(what) + QStringLiteral(" ERROR:") + error);
 }
 
 scriptor::scriptor(QWidget* parent, const char* name, Qt::WindowFlags flags)
@@ -145,6 +155,8 @@ bool scriptor::load()
 {
     cleanup_lib();
 
+    // Each script starts from the facility's time budget.
+    d->lua.resetTimeLimit();
     const scriptLocation where = velk_findScript(d->scriptName, d->path);
     if (!where.found) {
         d->lastError = QStringLiteral("lua library \"%1\" can not be found").arg(where.script);
@@ -152,7 +164,7 @@ bool scriptor::load()
         return true;
     }
     d->scriptDir = QFileInfo(where.script).absolutePath();
-    extendPackagePath();
+    d->lua.recover([this] { extendPackagePath(); });
 
     std::string message;
     if (!d->lua.runFile(where.file.toLocal8Bit().constData(), &message)) {
@@ -162,12 +174,14 @@ bool scriptor::load()
         return true;
     }
 
-    createCallback(d->revertiveCallback, "RevertiveCallback");
-    createCallback(d->buttonCallback, "ButtonCallback");
-    createCallback(d->databaseCallback, "DatabaseCallback");
-    createCallback(d->parentCallback, "ParentCallback");
-    createCallback(d->timerCallback, "TimerCallback");
-    createCallback(d->mainFunction, "Main");
+    d->lua.recover([this] {
+        createCallback(d->revertiveCallback, "RevertiveCallback");
+        createCallback(d->buttonCallback, "ButtonCallback");
+        createCallback(d->databaseCallback, "DatabaseCallback");
+        createCallback(d->parentCallback, "ParentCallback");
+        createCallback(d->timerCallback, "TimerCallback");
+        createCallback(d->mainFunction, "Main");
+    });
     if (!d->mainFunction)
         return false;
 

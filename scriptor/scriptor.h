@@ -64,6 +64,11 @@ public:
     void TimerStop(int number);
     void luaDebug(const char* format, luaRef values);
     void hostNotify(const std::string& text);
+    // The time budget of one call into the script, in ms. A number sets it,
+    // clamped to 1 .. the facility's maximum, for the call that is running
+    // (counted from its start) and the later ones, until the next load; nil
+    // only reads it. Returns the budget in force.
+    int scriptTimeLimit(luaRef ms);
 
     // Panels and popups (api/scriptorPanels.cpp). Panels are registered under
     // names the script chooses; a `file` is taken from the script's folder.

@@ -6,6 +6,7 @@
 #include "scriptor.h"
 
 #include "CB_REVERTIVE.h"
+#include "errorFold.h"
 #include "luaInterpreter.h"
 #include "luaRef.h"
 #include "luaStack.h"
@@ -31,17 +32,21 @@ public:
     // stack as it was; false with the Lua message in `error` when the call
     // raised an error. `result`, if given, receives the first result (nil
     // after an error). Calls may nest: a callback can make the control call
-    // the script again.
+    // the script again, within the outer call's time budget. Pushing the
+    // arguments and the call run inside lua.recover(), so that a Lua error
+    // outside the script's own call is an error of this call too.
     template <class... Arguments>
     bool call(const luaRef& function, luaRef* result, QString* error, const Arguments&... arguments);
 
     // Calls one of the script's callbacks: a Lua error is written as
-    // "scriptor <what> ERROR:<message>" and gives nil. Returns the first result.
+    // "scriptor <what> ERROR:<message>" (a flood of one line folded, see
+    // errorFold.h) and gives nil. Returns the first result.
     template <class... Arguments>
     luaRef callBack(const char* what, const luaRef& function, const Arguments&... arguments);
 
     // The one Lua state of the control, declared first so that it is closed
-    // after every reference into it is gone.
+    // after every reference into it is gone. Its time and memory limits are
+    // the facility's (scriptGuards.h).
     luaInterpreter lua;
     lua_State* const luaState;
 
@@ -85,17 +90,29 @@ public:
     revertiveQueue revertives;
     bool draining = false;
 
+    errorFold errors; // the script's error lines, folded when they flood
+
 private:
     bool finishCall(int nargs, luaRef* result, QString* error);
-    static void writeCallbackError(const char* what, const QString& error);
+    void failCall(const std::string& message, luaRef* result, QString* error);
+    void writeCallbackError(const char* what, const QString& error);
 };
 
 template <class... Arguments>
 bool scriptorPrivate::call(const luaRef& function, luaRef* result, QString* error, const Arguments&... arguments)
 {
-    function.push(luaState);
-    (luaStackOf<Arguments>::push(luaState, arguments), ...);
-    return finishCall(int(sizeof...(Arguments)), result, error);
+    bool called = false;
+    std::string failure;
+    const bool recovered = lua.recover(
+        [&] {
+            function.push(luaState);
+            (luaStackOf<Arguments>::push(luaState, arguments), ...);
+            called = finishCall(int(sizeof...(Arguments)), result, error);
+        },
+        &failure);
+    if (!recovered)
+        failCall(failure, result, error);
+    return recovered && called;
 }
 
 template <class... Arguments>

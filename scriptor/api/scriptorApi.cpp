@@ -69,5 +69,6 @@ void scriptor::registerApi()
         .addFunction<&scriptor::TimerStop>("timerStop")
         .addFunction<&scriptor::luaDebug>("debug")
         .addFunction<&scriptor::SetGeometry>("setGeometry")
-        .addFunction<&scriptor::SetSize>("setSize");
+        .addFunction<&scriptor::SetSize>("setSize")
+        .addFunction<&scriptor::scriptTimeLimit>("scriptTimeLimit");
 }

@@ -5,7 +5,10 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 void scriptor::TimerStart(int number, int intervalMs)
 {
@@ -83,4 +86,20 @@ void scriptor::hostNotify(const std::string& text)
 {
     QString message = velk_fromBytes(text);
     emit notify(message);
+}
+
+int scriptor::scriptTimeLimit(luaRef ms)
+{
+    if (ms.isNil())
+        return d->lua.timeLimit();
+    if (!ms.convertsToNumber())
+        throw std::invalid_argument("scriptTimeLimit: milliseconds expected");
+    // On the stack of the Lua thread that called (a coroutine's, maybe).
+    lua_State* L = ms.state();
+    ms.push(L);
+    const double wanted = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    if (std::isnan(wanted))
+        throw std::invalid_argument("scriptTimeLimit: milliseconds expected");
+    return d->lua.setTimeLimit(int(std::clamp(wanted, 1.0, double(d->lua.limits().timeLimitMaxMs))));
 }

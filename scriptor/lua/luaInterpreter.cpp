@@ -1,5 +1,8 @@
 #include "luaInterpreter.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <lua.hpp>
 
@@ -17,32 +20,167 @@ void shareLuaWithModules()
         dlopen(library.dli_fname, RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD);
 }
 
-lua_State* newState()
+// Instructions between two looks at the clock: a few microseconds of script,
+// so that a clock read costs next to nothing and a stop comes promptly.
+constexpr int hookEvery = 1000;
+
+// What the control's own work may take beyond the cap outside a call: the
+// few tables and strings of one callback's arguments, many times over.
+constexpr std::size_t outsideSlack = std::size_t(16) << 20;
+
+int collect(lua_State* state)
 {
-    static const bool shared = (shareLuaWithModules(), true);
-    (void)shared;
-    return luaL_newstate();
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    return 0;
 }
 }
 
-luaInterpreter::luaInterpreter() : m_state(newState())
+luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
+    : m_limits(limits), m_timeLimitMs(limits.timeLimitMs), m_guarded(mode == guarded)
 {
+    static const bool shared = (shareLuaWithModules(), true);
+    (void)shared;
+    m_limits.timeLimitMs = std::max(1, m_limits.timeLimitMs);
+    m_limits.timeLimitMaxMs = std::max(m_limits.timeLimitMs, m_limits.timeLimitMaxMs);
+    m_timeLimitMs = m_limits.timeLimitMs;
+    m_state = m_guarded ? lua_newstate(&luaInterpreter::allocate, this) : luaL_newstate();
+    lua_atpanic(m_state, &luaInterpreter::panic);
+    if (m_guarded)
+        lua_sethook(m_state, &luaInterpreter::countHook, LUA_MASKCOUNT, hookEvery);
     luaL_openlibs(m_state);
 }
 
 luaInterpreter::~luaInterpreter()
 {
+    // The script's __gc metamethods run now; they get one budget between them.
+    m_depth = 1;
+    m_callStart = clock::now();
+    m_budgetMs = m_timeLimitMs;
+    m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
     lua_close(m_state);
+}
+
+void* luaInterpreter::allocate(void* context, void* block, std::size_t oldSize, std::size_t newSize)
+{
+    auto* self = static_cast<luaInterpreter*>(context);
+    if (newSize == 0) {
+        std::free(block);
+        self->m_inUse -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize) {
+        // Inside a call the script meets the cap; the control's own work
+        // outside one may use the slack, and is refused only where recover()
+        // can take the error.
+        const std::size_t growth = newSize - oldSize;
+        const bool outsideUnarmed = self->m_depth == 0 && self->m_recovering == 0;
+        const std::size_t cap = self->m_limits.memoryLimit + (self->m_depth == 0 ? outsideSlack : 0);
+        if (!outsideUnarmed && self->m_inUse + growth > cap) {
+            self->m_refused = true;
+            return nullptr;
+        }
+    }
+    void* moved = std::realloc(block, newSize);
+    if (!moved) {
+        self->m_refused = true;
+        return nullptr;
+    }
+    self->m_inUse = self->m_inUse - oldSize + newSize;
+    return moved;
+}
+
+void luaInterpreter::countHook(lua_State* state, lua_Debug*)
+{
+    void* context = nullptr;
+    lua_getallocf(state, &context);
+    auto* self = static_cast<luaInterpreter*>(context);
+    if (self->m_depth == 0 || clock::now() < self->m_deadline) {
+        // A coroutine that was stopped last time looks every instruction still.
+        if (lua_gethookcount(state) != hookEvery)
+            lua_sethook(state, &luaInterpreter::countHook, LUA_MASKCOUNT, hookEvery);
+        return;
+    }
+    // Over budget: from now on every instruction fails, so that a script that
+    // catches the error with pcall is stopped again at its next step.
+    lua_sethook(state, &luaInterpreter::countHook, LUA_MASKCOUNT, 1);
+    luaL_error(state, "script ran longer than %d ms", self->m_budgetMs);
+}
+
+int luaInterpreter::panic(lua_State* state)
+{
+    std::fprintf(stderr, "scriptor: Lua error outside a protected call: %s\n", errorText(state, -1).c_str());
+    return 0;
+}
+
+namespace {
+struct pendingWork
+{
+    void (*work)(void*);
+    void* context;
+};
+}
+
+int luaInterpreter::runWork(lua_State* state)
+{
+    const auto* pending = static_cast<const pendingWork*>(lua_touserdata(state, 1));
+    lua_settop(state, 0);
+    pending->work(pending->context);
+    return 0;
+}
+
+bool luaInterpreter::recoverWith(void (*work)(void*), void* context, std::string* error)
+{
+    pendingWork pending{work, context};
+    ++m_recovering;
+    const int status = lua_cpcall(m_state, &luaInterpreter::runWork, &pending);
+    --m_recovering;
+    if (status != 0) {
+        if (error)
+            *error = errorText(m_state, -1);
+        lua_pop(m_state, 1);
+    }
+    collectAfterRefusal();
+    return status == 0;
+}
+
+void luaInterpreter::collectAfterRefusal()
+{
+    if (!m_refused)
+        return;
+    m_refused = false;
+    // Protected: a __gc metamethod may raise an error.
+    lua_cpcall(m_state, &collect, nullptr);
+}
+
+int luaInterpreter::setTimeLimit(int ms)
+{
+    m_timeLimitMs = std::clamp(ms, 1, m_limits.timeLimitMaxMs);
+    if (m_depth > 0) {
+        m_budgetMs = m_timeLimitMs;
+        m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
+    }
+    return m_timeLimitMs;
 }
 
 bool luaInterpreter::call(int nargs, int nresults, std::string* error)
 {
     const int below = lua_gettop(m_state) - nargs - 1;
-    if (lua_pcall(m_state, nargs, nresults, 0) == 0)
+    if (m_depth == 0) {
+        m_callStart = clock::now();
+        m_budgetMs = m_timeLimitMs;
+        m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
+    }
+    ++m_depth;
+    const int status = lua_pcall(m_state, nargs, nresults, 0);
+    --m_depth;
+    if (status == 0) {
+        collectAfterRefusal();
         return true;
+    }
     if (error)
         *error = errorText(m_state, -1);
     lua_settop(m_state, below);
+    collectAfterRefusal();
     return false;
 }
 

@@ -1,10 +1,28 @@
 #pragma once
 // One Lua 5.1 state with the standard libraries, open for the life of the
 // object, and the one way into it from C++: the script's main chunk, its Main
-// and every callback run through call(). A guard on what one call may spend
-// (an instruction-count hook with a time budget, a cap in the state's
-// allocator) belongs here: the state is made in the constructor and every
-// entry passes call().
+// and every callback run through call(). The state is made in the constructor
+// and every entry passes call(), so the guards on what a script may spend
+// live here:
+//
+// - Time: every call runs under an instruction-count hook that reads a
+//   monotonic clock every few thousand instructions; a call over its budget
+//   is stopped with the Lua error "script ran longer than N ms". Calls that
+//   nest (a callback makes the control call the script again) share the
+//   outermost call's budget. Coroutines inherit the hook.
+// - Memory: the state's allocator keeps a count and refuses what would take
+//   it over the cap while a call runs, which the script sees as Lua's "not
+//   enough memory". Outside calls (the control building a callback's
+//   arguments, inside recover()) a bounded slack over the cap is allowed;
+//   anywhere else nothing is refused, because there Lua has no protected
+//   call to fall back on. After a call or recover() that was refused memory
+//   a full collection gives back what the script let go.
+// - Panic: the control's own use of the Lua API goes through recover(), a
+//   protected call, so that an error there (out of the slack, a script's
+//   __gc failing in a collection step) ends that piece of work, not the
+//   host. Lua's panic handler is for what is left (the control's code
+//   enters Lua only through call() and recover(), and outside them nothing
+//   is refused): it writes the error to standard error.
 //
 // A C function that Lua called and that calls back into Lua (the debug
 // print's tostring) is inside an entry already and uses lua_pcall itself.
@@ -16,15 +34,30 @@
 //
 // Not thread-safe: the owner's thread makes, uses and closes the state.
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 struct lua_State;
 
+// What one control's script may spend.
+struct luaLimits
+{
+    int timeLimitMs = 5000;     // budget of one call (with its nested calls)
+    int timeLimitMaxMs = 60000; // the most a script may raise its budget to
+    std::size_t memoryLimit = std::size_t(256) << 20; // bytes the state may hold
+};
+
 class luaInterpreter
 {
 public:
-    luaInterpreter();
-    // Closes the state: every luaRef into it must be gone by then.
+    // Unguarded: Lua's own allocator and no hook, for measuring what the
+    // guards cost.
+    enum guarding { guarded, unguarded };
+
+    explicit luaInterpreter(const luaLimits& limits = luaLimits(), guarding mode = guarded);
+    // Closes the state: every luaRef into it must be gone by then. The
+    // script's __gc metamethods run under the time budget.
     ~luaInterpreter();
     luaInterpreter(const luaInterpreter&) = delete;
     luaInterpreter& operator=(const luaInterpreter&) = delete;
@@ -42,10 +75,61 @@ public:
     // dropped. False with the message of the failed load or run in `error`.
     bool runFile(const char* file, std::string* error);
 
+    // Runs `work`, C++ that uses the Lua API outside call() (building a
+    // callback's arguments and making the call), as a protected call. False
+    // when Lua raised an error in `work` itself: the work was cut short where
+    // it stood and `error`, if given, says why. A Lua error skips the C++
+    // destructors of `work`'s frames, so the work holds only luaRef values
+    // and plain data while it uses the Lua API; it runs in a frame of its own
+    // (lua_gettop counts from there).
+    template <class Work>
+    bool recover(Work&& work, std::string* error = nullptr)
+    {
+        return recoverWith([](void* w) { (*static_cast<Work*>(w))(); }, &work, error);
+    }
+
+    // The budget of a call in milliseconds, and the script's way to change
+    // it: `ms` is clamped to 1 .. the maximum of the limits. A call that is
+    // running gets the new budget counted from its start; later calls get it
+    // too. Returns the budget in force.
+    int timeLimit() const { return m_timeLimitMs; }
+    int setTimeLimit(int ms);
+    // Back to the limits' budget (a new script starts from it).
+    void resetTimeLimit() { m_timeLimitMs = m_limits.timeLimitMs; }
+    const luaLimits& limits() const { return m_limits; }
+
+    // Bytes the state holds now.
+    std::size_t memoryInUse() const { return m_inUse; }
+
     // The error value at `index` as text, unchanged; a value that is no
     // string or number is named by its type.
     static std::string errorText(lua_State* state, int index);
 
 private:
+    using clock = std::chrono::steady_clock;
+
+    static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
+    static void countHook(lua_State* state, struct lua_Debug* where);
+    static int panic(lua_State* state);
+    static int runWork(lua_State* state);
+    bool recoverWith(void (*work)(void*), void* context, std::string* error);
+    void collectAfterRefusal();
+
+    luaLimits m_limits;
+    int m_timeLimitMs;
+    bool m_guarded;
+
+    // What the running outermost call may spend; m_depth counts the calls
+    // in progress (0: none).
+    int m_depth = 0;
+    clock::time_point m_callStart;
+    clock::time_point m_deadline;
+    int m_budgetMs = 0;
+
+    std::size_t m_inUse = 0;
+    bool m_refused = false; // an allocation was refused since the last collection
+
+    int m_recovering = 0; // recover() calls in progress
+
     lua_State* m_state;
 };
