@@ -103,7 +103,15 @@ void luaInterpreter::countHook(lua_State* state, lua_Debug*)
     // Over budget: from now on every instruction fails, so that a script that
     // catches the error with pcall is stopped again at its next step.
     lua_sethook(state, &luaInterpreter::countHook, LUA_MASKCOUNT, 1);
-    luaL_error(state, "script ran longer than %d ms", self->m_budgetMs);
+    // Where the script stands: level 0 is the function the hook interrupted.
+    lua_Debug ar;
+    if (lua_getstack(state, 0, &ar) && lua_getinfo(state, "Sl", &ar) && ar.currentline > 0)
+        lua_pushfstring(state, "%s:%d: ", ar.short_src, ar.currentline);
+    else
+        lua_pushliteral(state, "");
+    lua_pushfstring(state, "script ran longer than %d ms", self->m_budgetMs);
+    lua_concat(state, 2);
+    lua_error(state);
 }
 
 int luaInterpreter::panic(lua_State* state)
