@@ -35,6 +35,36 @@ int collect(lua_State* state)
 }
 }
 
+// Lua runs a message handler before it unwinds, and with hooks off when the
+// error came from the hook: a handler that spins there would never be
+// stopped. So xpcall's handler is called through this one, which gives the
+// message back as it is once the budget is spent.
+int luaInterpreter::guardedHandler(lua_State* state)
+{
+    void* context = nullptr;
+    lua_getallocf(state, &context);
+    const auto* self = static_cast<const luaInterpreter*>(context);
+    if (self->m_depth > 0 && clock::now() >= self->m_deadline)
+        return 1;
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 1);
+    return 1;
+}
+
+// The base library's xpcall, with the handler behind guardedHandler.
+int luaInterpreter::guardedXpcall(lua_State* state)
+{
+    luaL_checkany(state, 2);
+    lua_settop(state, 2);
+    lua_pushcclosure(state, &luaInterpreter::guardedHandler, 1);
+    lua_insert(state, 1);
+    const int status = lua_pcall(state, 0, LUA_MULTRET, 1);
+    lua_pushboolean(state, status == 0);
+    lua_replace(state, 1);
+    return lua_gettop(state);
+}
+
 luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
     : m_limits(limits), m_timeLimitMs(limits.timeLimitMs), m_guarded(mode == guarded)
 {
@@ -48,6 +78,10 @@ luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
     if (m_guarded)
         lua_sethook(m_state, &luaInterpreter::countHook, LUA_MASKCOUNT, hookEvery);
     luaL_openlibs(m_state);
+    if (m_guarded) {
+        lua_pushcfunction(m_state, &luaInterpreter::guardedXpcall);
+        lua_setglobal(m_state, "xpcall");
+    }
 }
 
 luaInterpreter::~luaInterpreter()

@@ -111,6 +111,8 @@ private:
     static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
     static void countHook(lua_State* state, struct lua_Debug* where);
     static int panic(lua_State* state);
+    static int guardedHandler(lua_State* state);
+    static int guardedXpcall(lua_State* state);
     static int runWork(lua_State* state);
     bool recoverWith(void (*work)(void*), void* context, std::string* error);
     void collectAfterRefusal();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <functional>
 
 namespace {
 
@@ -110,5 +111,132 @@ TEST_F(luaInterpreterTest, RunFileReportsLoadAndRunErrorsAlike)
     EXPECT_FALSE(lua.runFile(missing.c_str(), &error));
     EXPECT_EQ(error.rfind("cannot open " + missing + ": ", 0), 0u) << error; // then the system's reason
     EXPECT_TRUE(markerAlone());
+}
+
+// A state with small limits, so that the guards act at once.
+class luaGuardsTest : public ::testing::Test
+{
+protected:
+    static luaLimits small()
+    {
+        luaLimits limits;
+        limits.timeLimitMs = 50;
+        limits.timeLimitMaxMs = 200;
+        limits.memoryLimit = std::size_t(8) << 20;
+        return limits;
+    }
+    // Runs `chunk` through call(); its error, or "ok".
+    std::string run(const char* chunk)
+    {
+        EXPECT_EQ(luaL_loadstring(L, chunk), 0) << chunk;
+        std::string error = "ok";
+        lua.call(0, 0, &error);
+        EXPECT_EQ(lua_gettop(L), 0);
+        return error;
+    }
+
+    luaInterpreter lua{small()};
+    lua_State* L = lua.state();
+};
+
+TEST_F(luaGuardsTest, ACallOverItsBudgetIsStoppedWhereverItSpins)
+{
+    struct Case { const char* name; const char* chunk; };
+    const Case cases[] = {
+        {"loop", "while true do end"},
+        {"recursion in pcall", "local function f() pcall(f) while true do end end f()"},
+        {"catching every error", "while true do pcall(function() while true do end end) end"},
+        {"error handler", "while true do xpcall(function() while true do end end, function() while true do end end) end"},
+        {"error handler after an error", "while true do xpcall(function() error('x') end, function() while true do end end) end"},
+        {"coroutine", "local co = coroutine.wrap(function() while true do end end) while true do pcall(co) end"},
+        {"coroutine made earlier", "while true do pcall(spinner) end"},
+    };
+    ASSERT_EQ(run("spinner = coroutine.wrap(function() while true do end end)"), "ok");
+    for (const Case& k : cases) {
+        const std::string error = run(k.chunk);
+        EXPECT_NE(error.find("script ran longer than 50 ms"), std::string::npos) << k.name << ": " << error;
+        EXPECT_EQ(run("local n = 0 for i = 1, 100000 do n = n + i end"), "ok") << "after " << k.name;
+    }
+}
+
+TEST_F(luaGuardsTest, XpcallHandsErrorsToItsHandlerAsBefore)
+{
+    ASSERT_EQ(run("a, b, c = xpcall(function() return 1, 2 end, print)\n"
+                  "d, e = xpcall(function() error('x', 0) end, function(m) return 'handled ' .. m end)\n"
+                  "f, g = pcall(xpcall, print)"),
+              "ok");
+    ASSERT_EQ(luaL_dostring(L, "return tostring(a) .. b .. c .. tostring(d) .. e .. tostring(f) .. g"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "true12falsehandled xfalsebad argument #2 to '?' (value expected)");
+}
+
+TEST_F(luaGuardsTest, TheBudgetIsClampedAndAppliesToTheRunningCall)
+{
+    struct Case { int wanted; int inForce; };
+    const Case cases[] = {{100, 100}, {200, 200}, {201, 200}, {1, 1}, {0, 1}, {-7, 1}, {50, 50}};
+    for (const Case& k : cases)
+        EXPECT_EQ(lua.setTimeLimit(k.wanted), k.inForce) << k.wanted;
+    lua_pushcfunction(L, [](lua_State* state) {
+        void* self = nullptr;
+        lua_getallocf(state, &self);
+        lua_pushinteger(state, static_cast<luaInterpreter*>(self)->setTimeLimit(int(lua_tointeger(state, 1))));
+        return 1;
+    });
+    lua_setglobal(L, "limit");
+    EXPECT_NE(run("limit(120) while true do end").find("script ran longer than 120 ms"), std::string::npos);
+    EXPECT_EQ(lua.timeLimit(), 120);
+    lua.resetTimeLimit();
+    EXPECT_EQ(lua.timeLimit(), 50);
+}
+
+TEST_F(luaGuardsTest, MemoryOverTheCapIsALuaErrorAndIsGivenBack)
+{
+    const std::size_t before = lua.memoryInUse();
+    struct Case { const char* name; const char* chunk; };
+    const Case cases[] = {
+        {"one string", "local s = string.rep('x', 16 * 1024 * 1024)"},
+        {"many strings", "local t, s = {}, string.rep('x', 4096) while true do t[#t + 1] = s .. #t end"},
+        {"a table", "local t = {} for i = 1, 1e9 do t[i] = i end"},
+        {"caught by the script", "local t = {} pcall(function() for i = 1, 1e9 do t[i] = i end end) error('went on')"},
+    };
+    for (const Case& k : cases) {
+        const std::string error = run(k.chunk);
+        EXPECT_TRUE(error == "not enough memory" || error.find("went on") != std::string::npos) << k.name << ": " << error;
+        EXPECT_LT(lua.memoryInUse(), before + (std::size_t(256) << 10)) << k.name;
+    }
+}
+
+TEST_F(luaGuardsTest, TheControlsOwnWorkIsNeverRefusedOutsideACall)
+{
+    // More than the cap, but not inside a call nor recover(): Lua has nowhere
+    // to take an error to there.
+    const std::string big(std::size_t(12) << 20, 'x');
+    lua_pushlstring(L, big.data(), big.size());
+    EXPECT_EQ(lua_objlen(L, -1), big.size());
+    lua_settop(L, 0);
+}
+
+TEST_F(luaGuardsTest, RecoverEndsTheWorkThatLuaFailedInsteadOfTheProcess)
+{
+    std::string error;
+    EXPECT_TRUE(lua.recover([&] { lua_pushliteral(L, "fine"); }, &error));
+
+    struct Case { const char* name; std::function<void()> work; const char* message; };
+    const std::string big(std::size_t(32) << 20, 'x');
+    const Case cases[] = {
+        {"an error", [&] { lua_pushliteral(L, "broken"); lua_error(L); }, "broken"},
+        {"a metamethod", [&] {
+             luaL_dostring(L, "return setmetatable({}, {__index = function() error('no key', 0) end})");
+             lua_getfield(L, -1, "x");
+         }, "no key"},
+        {"past the slack", [&] { lua_pushlstring(L, big.data(), big.size()); }, "not enough memory"},
+    };
+    for (const Case& k : cases) {
+        bool after = false;
+        EXPECT_FALSE(lua.recover([&] { k.work(); after = true; }, &error)) << k.name;
+        EXPECT_FALSE(after) << k.name;
+        EXPECT_EQ(error, k.message) << k.name;
+        EXPECT_EQ(lua_gettop(L), 0) << k.name;
+        EXPECT_EQ(run("x = 1 + 1"), "ok") << "after " << k.name;
+    }
 }
 }
