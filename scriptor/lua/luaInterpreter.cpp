@@ -22,7 +22,7 @@ void shareLuaWithModules()
 
 // Instructions between two looks at the clock: a few microseconds of script,
 // so that a clock read costs next to nothing and a stop comes promptly.
-constexpr int hookEvery = 1000;
+constexpr int hookEvery = 5000;
 
 // What the control's own work may take beyond the cap outside a call: the
 // few tables and strings of one callback's arguments, many times over.
