@@ -215,7 +215,10 @@ luaRef scriptor::CallbackParent(const decodeCaptionString& caption)
 {
     if (!d->parentCallback)
         return luaRef(d->luaState);
-    return d->callBack("ParentCallback", d->parentCallback, DecodeCaptionStringToLuaTable(caption));
+    luaRef table(d->luaState);
+    if (!d->buildArguments("ParentCallback", [&] { table = DecodeCaptionStringToLuaTable(caption); }))
+        return luaRef(d->luaState);
+    return d->callBack("ParentCallback", d->parentCallback, table);
 }
 
 void scriptor::paintEvent(QPaintEvent* event)

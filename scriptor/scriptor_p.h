@@ -11,6 +11,7 @@
 #include "luaRef.h"
 #include "luaStack.h"
 #include "revertiveQueue.h"
+#include "velk_text.h"
 
 #include <QHash>
 #include <QMap>
@@ -43,6 +44,20 @@ public:
     // errorFold.h) and gives nil. Returns the first result.
     template <class... Arguments>
     luaRef callBack(const char* what, const luaRef& function, const Arguments&... arguments);
+
+    // Builds a callback's arguments with `build`, Lua API use outside a call
+    // (see luaInterpreter::recover: `build` keeps its Lua work free of C++
+    // objects of its own). False, with "scriptor <what> ERROR:<message>"
+    // written, when Lua failed there (a script's __gc metamethod, say).
+    template <class Build>
+    bool buildArguments(const char* what, Build&& build)
+    {
+        std::string failure;
+        if (lua.recover(std::forward<Build>(build), &failure))
+            return true;
+        writeCallbackError(what, velk_fromBytes(failure));
+        return false;
+    }
 
     // The one Lua state of the control, declared first so that it is closed
     // after every reference into it is gone. Its time and memory limits are

@@ -158,12 +158,17 @@ void scriptor::CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase
     if (!function)
         return;
 
-    luaRef table = luaRef::newTable(d->luaState);
-    table.set("device", change.device);
-    table.set("index", change.index);
-    table.set("info", change.info);
-    table.set("sinfo", change.sinfo);
-    table.set("database", change.database);
-    table.set("type", velk_revertiveTypeName(change.type));
-    d->callBack(isDatabase ? "DatabaseCallback" : "RevertiveCallback", function, table);
+    const char* what = isDatabase ? "DatabaseCallback" : "RevertiveCallback";
+    luaRef table(d->luaState);
+    if (!d->buildArguments(what, [&] {
+            table = luaRef::newTable(d->luaState);
+            table.set("device", change.device);
+            table.set("index", change.index);
+            table.set("info", change.info);
+            table.set("sinfo", change.sinfo);
+            table.set("database", change.database);
+            table.set("type", velk_revertiveTypeName(change.type));
+        }))
+        return;
+    d->callBack(what, function, table);
 }

@@ -287,9 +287,15 @@ void scriptor::notify_in(QString& text)
     const QString id = from ? from->objectName() : QString();
     const QByteArray bytes = velk_toBytes(text);
     const decodeCaptionString caption(bytes.constData());
-    luaRef table = DecodeCaptionStringToLuaTable(caption);
-    table.set("id", velk_toStdString(id));
-    table.set("panel", velk_toStdString(findpanel(qobject_cast<QWidget*>(from))));
+    const std::string idText = velk_toStdString(id);
+    const std::string panelText = velk_toStdString(findpanel(qobject_cast<QWidget*>(from)));
+    luaRef table(d->luaState);
+    if (!d->buildArguments("ButtonCallback", [&] {
+            table = DecodeCaptionStringToLuaTable(caption);
+            table.set("id", idText);
+            table.set("panel", panelText);
+        }))
+        return;
 
     // Panels the script deletes meanwhile go on the next pass of the event
     // loop, not under the control that is notifying.

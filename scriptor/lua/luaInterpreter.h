@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 struct lua_State;
 
@@ -85,7 +86,8 @@ public:
     template <class Work>
     bool recover(Work&& work, std::string* error = nullptr)
     {
-        return recoverWith([](void* w) { (*static_cast<Work*>(w))(); }, &work, error);
+        using work_t = std::remove_reference_t<Work>;
+        return recoverWith([](void* w) { (*static_cast<work_t*>(w))(); }, &work, error);
     }
 
     // The budget of a call in milliseconds, and the script's way to change

@@ -252,3 +252,30 @@ TEST_F(scriptGuardsTest, ACountIsWrittenASecondAfterTheFloodBegan)
 }
 
 } // namespace
+
+namespace {
+
+// Garbage whose __gc fails, collected at every step: the failure comes
+// inside the script's calls and between them, while the control builds a
+// callback's arguments, where Lua has no protected call of its own.
+TEST_F(scriptGuardsTest, AFailingFinalizerIsAScriptErrorWhereverTheCollectorRunsIt)
+{
+    scriptor* c = running(deviceRecorder
+                          + "collectgarbage('setpause', 1) collectgarbage('setstepmul', 1000)\n"
+                            "function Main() velk:routerRegister(10, 1, 4) end\n"
+                            "function RevertiveCallback(t)\n"
+                            "  got[#got + 1] = 'R'\n"
+                            "  local p = newproxy(true) getmetatable(p).__gc = function() error('gc fail', 0) end\n"
+                            "end\n");
+    velk_debugCapture debug;
+    for (int i = 0; i < 500; ++i)
+        velk_shim_simulation::injectRouter(10, 1 + i % 4, 1 + i % 2);
+    settle();
+    EXPECT_GT(debug.count(QStringLiteral("scriptor RevertiveCallback ERROR:gc fail"))
+                  + debug.count(QStringLiteral("scriptor ParentCallback ERROR:gc fail")),
+              0);
+    EXPECT_FALSE(take(c).isEmpty());
+    EXPECT_EQ(eval(c, QStringLiteral("1 + 1")), QStringLiteral("2"));
+}
+
+} // namespace
