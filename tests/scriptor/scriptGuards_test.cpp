@@ -279,3 +279,58 @@ TEST_F(scriptGuardsTest, AFailingFinalizerIsAScriptErrorWhereverTheCollectorRuns
 }
 
 } // namespace
+
+#include "scriptorPanelFixture.h"
+
+namespace {
+
+class scriptGuardsPanelTest : public scriptorPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        facility.writeConfig(QStringLiteral("scriptor.xml"),
+                             "<scriptor><guards id=\"guards\" timeLimitMs=\"100\"/></scriptor>\n");
+        scriptorPanelTest::SetUp();
+    }
+    facilityTree facility;
+};
+
+TEST_F(scriptGuardsPanelTest, AnEndlessButtonCallbackIsStoppedAndTheControlGoesOn)
+{
+    scriptor* c = running(deviceRecorder + "function ButtonCallback(t) while true do end end\n");
+    c->show();
+    eval(c, "velk:panelShow('main', 'router.velk_ui', '')");
+    QWidget* panel = scriptorPanelProbe::panel(c, "main");
+    velk_debugCapture debug;
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    on<QAbstractButton>(panel, "take")->click();
+    EXPECT_TRUE(velk_waitFor([&] { return fired; }));
+    const QStringList stopped = debug.lines().filter(QStringLiteral("scriptor ButtonCallback ERROR:"));
+    ASSERT_EQ(stopped.size(), 2) << debug.lines().join('\n').toStdString(); // pressed and released
+    EXPECT_TRUE(stopped[0].endsWith(QStringLiteral("script ran longer than 100 ms")));
+    EXPECT_EQ(eval(c, "1 + 1"), "2");
+}
+
+// The script makes a control of its panel notify it while it runs, and its
+// ButtonCallback spins inside that call: both are stopped.
+TEST_F(scriptGuardsPanelTest, ANestedCallIsStoppedWithTheCallAroundIt)
+{
+    scriptor* c = running(deviceRecorder + "function ButtonCallback(t) while true do end end\n"
+                                           "function notifyAndGoOn() velk:textPut('say', 'hello', 'main', 'inner') "
+                                           "while true do end end\n");
+    c->show();
+    eval(c, "velk:panelShow('main', 'router.velk_ui', '')");
+    velk_debugCapture debug;
+    // The query's own pcall cannot keep the stopped script going: no answer.
+    EXPECT_EQ(eval(c, "notifyAndGoOn()"), "");
+    for (const char* what : {"scriptor ButtonCallback ERROR:", "scriptor ParentCallback ERROR:"}) {
+        const QStringList stopped = debug.lines().filter(QLatin1String(what));
+        ASSERT_EQ(stopped.size(), 1) << what << "\n" << debug.lines().join('\n').toStdString();
+        EXPECT_TRUE(stopped[0].endsWith(QStringLiteral("script ran longer than 100 ms"))) << stopped[0].toStdString();
+    }
+    EXPECT_EQ(eval(c, "1 + 1"), "2");
+}
+
+} // namespace
