@@ -86,11 +86,6 @@ luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
 
 luaInterpreter::~luaInterpreter()
 {
-    // The script's __gc metamethods run now; they get one budget between them.
-    m_depth = 1;
-    m_callStart = clock::now();
-    m_budgetMs = m_timeLimitMs;
-    m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
     lua_close(m_state);
 }
 

@@ -9,7 +9,8 @@
 //   monotonic clock every few thousand instructions; a call over its budget
 //   is stopped with the Lua error "script ran longer than N ms". Calls that
 //   nest (a callback makes the control call the script again) share the
-//   outermost call's budget. Coroutines inherit the hook.
+//   outermost call's budget. Coroutines inherit the hook. Lua runs __gc
+//   metamethods with hooks off: they are not timed.
 // - Memory: the state's allocator keeps a count and refuses what would take
 //   it over the cap while a call runs, which the script sees as Lua's "not
 //   enough memory". Outside calls (the control building a callback's
@@ -57,8 +58,7 @@ public:
     enum guarding { guarded, unguarded };
 
     explicit luaInterpreter(const luaLimits& limits = luaLimits(), guarding mode = guarded);
-    // Closes the state: every luaRef into it must be gone by then. The
-    // script's __gc metamethods run under the time budget.
+    // Closes the state: every luaRef into it must be gone by then.
     ~luaInterpreter();
     luaInterpreter(const luaInterpreter&) = delete;
     luaInterpreter& operator=(const luaInterpreter&) = delete;
