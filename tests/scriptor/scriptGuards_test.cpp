@@ -154,6 +154,35 @@ TEST_F(scriptGuardsTest, AScriptSetsItsBudgetWithinTheFacilityMaximum)
     EXPECT_EQ(eval(c, QStringLiteral("velk:scriptTimeLimit()")), QStringLiteral("100"));
 }
 
+TEST_F(scriptGuardsTest, TheFacilitySetsTheBudgetAndItsMaximum)
+{
+    struct Case { const char* name; const char* file; const char* budget; const char* maximum; };
+    const Case cases[] = {
+        {"no file", nullptr, "5000", "60000"},
+        {"no guards element", "<scriptor/>", "5000", "60000"},
+        {"both", "<scriptor><guards id=\"guards\" timeLimitMs=\"750\" timeLimitMaxMs=\"9000\"/></scriptor>", "750",
+         "9000"},
+        {"budget only", "<scriptor><guards id=\"guards\" timeLimitMs=\"750\"/></scriptor>", "750", "60000"},
+        {"maximum below the budget", "<scriptor><guards id=\"guards\" timeLimitMs=\"750\" timeLimitMaxMs=\"500\"/></scriptor>",
+         "750", "750"},
+        {"not numbers", "<scriptor><guards id=\"guards\" timeLimitMs=\"soon\" timeLimitMaxMs=\"12x\"/></scriptor>", "5000",
+         "60000"},
+        {"not positive", "<scriptor><guards id=\"guards\" timeLimitMs=\"0\" timeLimitMaxMs=\"-3\"/></scriptor>", "5000",
+         "60000"},
+        {"not XML", "<scriptor><guards", "5000", "60000"},
+    };
+    for (const Case& k : cases) {
+        if (k.file)
+            facility.writeConfig(QStringLiteral("scriptor.xml"), k.file);
+        else
+            facility.removeConfig(QStringLiteral("scriptor.xml"));
+        scriptor* c = running(deviceRecorder);
+        EXPECT_EQ(eval(c, QStringLiteral("velk:scriptTimeLimit()")), QLatin1String(k.budget)) << k.name;
+        EXPECT_EQ(eval(c, QStringLiteral("velk:scriptTimeLimit(1e12)")), QLatin1String(k.maximum)) << k.name;
+        controls.clear();
+    }
+}
+
 TEST_F(scriptGuardsTest, ARaisedBudgetStopsTheCallThatRaisedItAtTheNewLimit)
 {
     scriptor* c = running("function Main()\n  velk:scriptTimeLimit(150)\n  while true do end\nend\n");
