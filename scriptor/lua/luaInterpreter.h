@@ -9,8 +9,10 @@
 //   monotonic clock every few thousand instructions; a call over its budget
 //   is stopped with the Lua error "script ran longer than N ms". Calls that
 //   nest (a callback makes the control call the script again) share the
-//   outermost call's budget. Coroutines inherit the hook. Lua runs __gc
-//   metamethods with hooks off: they are not timed.
+//   outermost call's budget. Coroutines inherit the hook. After a stop Lua
+//   runs xpcall's message handler with hooks off, so the handler is skipped
+//   once the budget is spent. Lua runs __gc metamethods with hooks off too:
+//   they are not timed.
 // - Memory: the state's allocator keeps a count and refuses what would take
 //   it over the cap while a call runs, which the script sees as Lua's "not
 //   enough memory". Outside calls (the control building a callback's
@@ -21,9 +23,11 @@
 // - Panic: the control's own use of the Lua API goes through recover(), a
 //   protected call, so that an error there (out of the slack, a script's
 //   __gc failing in a collection step) ends that piece of work, not the
-//   host. Lua's panic handler is for what is left (the control's code
-//   enters Lua only through call() and recover(), and outside them nothing
-//   is refused): it writes the error to standard error.
+//   host. Lua's panic handler is for what is left, which the control's
+//   code does not reach (it builds a callback's arguments and calls the
+//   script only through recover() and call(), and outside them nothing is
+//   refused): it writes the error to standard error, and Lua then ends the
+//   process as it does after every panic.
 //
 // A C function that Lua called and that calls back into Lua (the debug
 // print's tostring) is inside an entry already and uses lua_pcall itself.
