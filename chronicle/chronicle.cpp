@@ -175,9 +175,19 @@ void chronicle::rebuildColumns()
         widths.append(c.width);
     }
 
-    setColumnCount(0);
-    setColumnCount(int(titles.size()));
-    setHeaderLabels(titles);
+    // A command that leaves the titles as they are (a width, the font) only
+    // sets the widths; new titles come as one header item, so the header
+    // lays out its sections once instead of once per title.
+    const QTreeWidgetItem* current = headerItem();
+    bool sameTitles = current && current->columnCount() == titles.size();
+    for (int i = 0; sameTitles && i < titles.size(); ++i)
+        sameTitles = current->text(i) == titles[i];
+    if (!sameTitles) {
+        if (titles.isEmpty())
+            setColumnCount(0);
+        else
+            setHeaderItem(new QTreeWidgetItem(titles));
+    }
     QHeaderView* head = header();
     head->setSectionResizeMode(QHeaderView::Fixed);
     head->setStretchLastSection(true);

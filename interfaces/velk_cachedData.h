@@ -62,8 +62,8 @@ public:
     // The instance's device type name; untouched for an unknown instance.
     static bool lookupType(const QString& instance, QString& type);
 
-    // Instance name to record; filled from instances.xml when the library is
-    // loaded with CC_ROOT set, else at the first lookup; again by reload().
+    // Instance name to record; filled from instances.xml at the first lookup,
+    // again by reload(). Read it directly only after a lookup.
     static QMap<QString, instanceInfo> instances;
     // Device type name to type, from the same file.
     static QMap<QString, deviceTypeInfo> deviceTypes;

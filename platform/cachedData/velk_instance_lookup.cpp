@@ -2,29 +2,28 @@
 
 #include "instancesFile.h"
 
+#include <QMutex>
+#include <atomic>
+
 QMap<QString, instanceInfo> velk_instance_lookup::instances;
 QMap<QString, deviceTypeInfo> velk_instance_lookup::deviceTypes;
 
 namespace {
 
-bool loaded = false;
+std::atomic<bool> loaded{false};
+QMutex loadLock;
 
+// The file is read at the first lookup, not when the library is loaded: a
+// process pays for it only when it asks for an instance. Readers of the maps
+// themselves (the instance browser) look up once first.
 void ensureLoaded()
 {
-    if (!loaded)
+    if (loaded.load(std::memory_order_acquire))
+        return;
+    QMutexLocker lock(&loadLock);
+    if (!loaded.load(std::memory_order_relaxed))
         velk_instance_lookup::reload();
 }
-
-// The instance browser reads the map directly, so it is filled when the
-// library is loaded. A process that names its facility only later (the host
-// falls back to the demo facility in main) gets it at the first lookup.
-bool loadWithLibrary()
-{
-    if (!qEnvironmentVariableIsEmpty("CC_ROOT"))
-        ensureLoaded();
-    return true;
-}
-const bool loadedWithLibrary = loadWithLibrary();
 
 } // namespace
 
@@ -33,7 +32,7 @@ void velk_instance_lookup::reload()
     instancesFile file = velk_readInstancesFile();
     instances = file.instances;
     deviceTypes = file.deviceTypes;
-    loaded = true;
+    loaded.store(true, std::memory_order_release);
 }
 
 bool velk_instance_lookup::lookup(const QString& instance, QString& altId, int* device, int* slot, char* type)

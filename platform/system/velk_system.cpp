@@ -3,6 +3,8 @@
 #include "velk_text.h"
 
 #include <QFile>
+#include <QHash>
+#include <QStringList>
 #include <QMutex>
 #include <algorithm>
 #include <atomic>
@@ -34,25 +36,60 @@ velk_debugStringSink velk_setDebugStringSink(velk_debugStringSink sink)
 }
 
 namespace {
-// The file is read as one text: UTF-8, or Latin-1 when it is not valid UTF-8.
+// One INI file as last read: its bytes and its lines, trimmed, without the
+// empty ones and the comments.
+struct profileLines
+{
+    QByteArray bytes;
+    QStringList lines;
+};
+
+// A device file is asked for one key at a time, many times while a panel
+// opens. The file is still read on every call, but it is decoded and split
+// only when its bytes differ from the last read, so a changed file is never
+// answered from an old copy.
+QStringList profileFileLines(const QString& path, bool* opened)
+{
+    QFile in(path);
+    *opened = in.open(QIODevice::ReadOnly);
+    if (!*opened)
+        return {};
+    const QByteArray bytes = in.readAll();
+
+    static QMutex cacheLock;
+    static QHash<QString, profileLines> cache;
+    QMutexLocker lock(&cacheLock);
+    profileLines& cached = cache[path];
+    if (cached.bytes.isNull() || cached.bytes != bytes) {
+        // The file is one text: UTF-8, or Latin-1 when it is not valid UTF-8.
+        QString text = velk_fromBytes(bytes);
+        if (text.startsWith(QChar(0xFEFF))) // the byte order mark some editors write
+            text.remove(0, 1);
+        cached.lines.clear();
+        for (QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
+            const QStringView line = rawLine.trimmed();
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')))
+                cached.lines.append(line.toString());
+        }
+        cached.bytes = bytes.isNull() ? QByteArray("") : bytes;
+    }
+    return cached.lines;
+}
+
 QString readProfile(const char* section, const char* key, const char* file, bool* found)
 {
     *found = false;
     if (!section || !key || !file)
         return {};
-    QFile in(QFile::decodeName(file));
-    if (!in.open(QIODevice::ReadOnly))
+    bool opened = false;
+    const QStringList lines = profileFileLines(QFile::decodeName(file), &opened);
+    if (!opened)
         return {};
-    QString text = velk_fromBytes(in.readAll());
-    if (text.startsWith(QChar(0xFEFF))) // the byte order mark some editors write
-        text.remove(0, 1);
     const QString wantedSection = velk_fromBytes(section).trimmed();
     const QString wantedKey = velk_fromBytes(key).trimmed();
     bool inSection = false;
-    for (QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
-        const QStringView line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
+    for (const QString& text : lines) {
+        const QStringView line(text);
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
             const QStringView name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();

@@ -16,6 +16,9 @@ velk_config_browser::velk_config_browser(QWidget* parent, const char* name, bool
 {
     setWindowTitle(tr("Instances Browser"));
     connect(listView1, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    // The instances are read at the first lookup.
+    QString unusedType;
+    velk_instance_lookup::lookupType(QString(), unusedType);
     for (auto it = velk_instance_lookup::instances.cbegin(); it != velk_instance_lookup::instances.cend(); ++it)
         new QTreeWidgetItem(listView1, {it.key(), velk_instanceDetails(it.value())});
     // Columns as wide as their texts, as the list of old did.

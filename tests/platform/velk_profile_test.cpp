@@ -74,4 +74,42 @@ TEST_F(velk_profileTest, aLongValueIsCutBetweenCharacters)
         EXPECT_TRUE(velk_isUtf8(got.data(), qsizetype(got.size())));
     }
 }
+// A file read many times answers from what it holds at each call: rewritten
+// with the same length, emptied, removed and written again.
+TEST_F(velk_profileTest, aRewrittenFileIsReadAsItIsNow)
+{
+    const QByteArray ini = file("[Names]\nCam=Studio A\nMic=one\n");
+    const QString name = QFile::decodeName(ini);
+    EXPECT_EQ(read(ini, "cam"), "Studio A");
+    EXPECT_EQ(read(ini, "cam"), "Studio A");
+    const struct
+    {
+        const char* content;
+        const char* cam;
+        const char* mic;
+    } steps[] = {
+        {"[Names]\nCam=Studio B\nMic=one\n", "Studio B", "one"},
+        {"[Names]\nCam=Studio B\nMic=two\n", "Studio B", "two"},
+        {"", "none", "none"},
+        {"[Other]\nCam=Studio C\n[Names]\nMic=three\n", "none", "three"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.content);
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(step.content);
+        out.close();
+        EXPECT_EQ(read(ini, "Cam"), step.cam);
+        EXPECT_EQ(read(ini, "mic"), step.mic);
+    }
+    ASSERT_TRUE(QFile::remove(name));
+    EXPECT_EQ(read(ini, "mic"), "none");
+    QFile out(name);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[Names]\nMic=four\n");
+    out.close();
+    EXPECT_EQ(read(ini, "mic"), "four");
+}
+
+
 }
