@@ -70,7 +70,7 @@ void chronicle::processRevertive(int device, int index, const std::string& value
 
     const QDate today = QDate::currentDate();
     if (purgeDate != today && entryFilter->dateMode == logFilter::DaysBack) {
-        const QDate oldest = today.addDays(-entryFilter->daysBack);
+        const QDate oldest = entryFilter->oldestDay(today);
         for (int row = 0; row < topLevelItemCount();) {
             logLbi* entry = entryAt(row);
             if (entry->dateTime().date() < oldest)

@@ -518,7 +518,7 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
         case DateTimeAfter: condition = QLatin1String("date_time") + after + firstMoment; break;
         case DaysBack:
             condition = QLatin1String("DATE(date_time)") + after
-                + quoted(QDate::currentDate().addDays(-daysBack).toString(dateFormat));
+                + quoted(oldestDay(QDate::currentDate()).toString(dateFormat));
             break;
         case DateBetween:
             condition = QLatin1String("(DATE(date_time)") + after + firstDay + QLatin1String(") AND (DATE(date_time)")
@@ -536,6 +536,12 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
 
     const QString joined = parts.join(QLatin1String(" AND "));
     return joined.isEmpty() ? joined : QLatin1String("WHERE ") + joined;
+}
+
+QDate logFilter::oldestDay(QDate today) const
+{
+    // Negated as a 64-bit count, since int cannot hold -INT_MIN.
+    return today.addDays(-qint64(daysBack));
 }
 
 bool logFilter::matches(const QDateTime& dateTime, int level, int state, const QString& device,
@@ -566,7 +572,7 @@ bool logFilter::matches(const QDateTime& dateTime, int level, int state, const Q
     case DateAfter: return comparer->isAfterDate(day, firstDate.date());
     case DateTimeBefore: return comparer->isBefore(dateTime, firstDate);
     case DateTimeAfter: return comparer->isAfter(dateTime, firstDate);
-    case DaysBack: return comparer->isAfterDate(day, QDate::currentDate().addDays(-daysBack));
+    case DaysBack: return comparer->isAfterDate(day, oldestDay(QDate::currentDate()));
     case DateBetween:
         return comparer->isAfterDate(day, firstDate.date()) && comparer->isBeforeDate(day, secondDate.date());
     case DateTimeBetween: return comparer->isAfter(dateTime, firstDate) && comparer->isBefore(dateTime, secondDate);

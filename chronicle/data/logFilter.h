@@ -99,6 +99,11 @@ public:
 
     void clear();
 
+    // The first day a days-back filter still shows, counted from today. Any
+    // daysBack reads, the most negative included: the day may lie far in the
+    // future (nothing shows) or far in the past (everything shows).
+    QDate oldestDay(QDate today) const;
+
     QString joinedDevices() const { return devices.join(QStringLiteral("; ")); }
     QString joinedGroups() const { return groups.join(QStringLiteral("; ")); }
     QString joinedProcesses() const { return processes.join(QStringLiteral("; ")); }

@@ -169,6 +169,35 @@ TEST_F(chronicleTest, TheFirstReportOfADayPurgesEntriesOlderThanTheDaysBack)
     EXPECT_EQ(c->topLevelItemCount(), 3);
 }
 
+// The purge and the filter count the same days at either end of the range.
+TEST_F(chronicleTest, ThePurgeAtTheEndsOfTheDaysBackRange)
+{
+    const struct
+    {
+        const char* name;
+        const char* days;
+        QStringList kept;
+    } cases[] = {
+        {"most negative: every entry lies before the bound", "-2147483648", {}},
+        {"largest: no entry lies before the bound", "2147483647", {"ancient", "today"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        chronicle* c = make();
+        send(c, QString("Filter.Date.DaysBack=") + row.days);
+        chronicleProbe::reloadTimer(*c)->stop();
+        const QDate today = QDate::currentDate();
+        new logLbi(c, QDate(1900, 1, 1), QTime(12, 0), 0, 1, 0, "d", "p", "g", "ancient", nullptr);
+        new logLbi(c, today, QTime(0, 0), 0, 1, 0, "d", "p", "g", "today", nullptr);
+        chronicleProbe::setPurgeDate(*c, today.addDays(-1));
+        // A report without a text adds nothing; the purge runs all the same.
+        chronicleProbe::report(*c, logReport("2000-01-01 00:00:00", 0, "p", "d", "g", 1, 0, ""));
+        EXPECT_EQ(texts(c), row.kept);
+        EXPECT_EQ(send(c, "return=Filter.Date.DaysBack"), QString("Filter.Date.DaysBack=") + row.days);
+        controls.clear();
+    }
+}
+
 TEST_F(chronicleTest, OtherDateModesNeverPurge)
 {
     chronicle* c = make();

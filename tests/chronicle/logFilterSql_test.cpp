@@ -121,3 +121,45 @@ TEST_F(logFilterSqlTest, QuoteAndBackslashEntriesSelectTheirRowOnly)
     }
 }
 }
+
+namespace {
+// Days back at the ends of its range: the reply keeps the number as sent, and
+// the database and the live entries still agree on the rows.
+TEST_F(logFilterSqlTest, DaysBackAtTheEndsOfItsRange)
+{
+    const struct
+    {
+        const char* name;
+        const char* days;
+        bool showsToday; // the row dated today at midnight
+    } cases[] = {
+        {"most negative: the bound lies ages ahead", "-2147483648", false},
+        {"largest: the bound lies ages back", "2147483647", true},
+        {"one day ahead", "-1", false},
+        {"a week back", "7", true},
+    };
+    for (const auto& c : cases) {
+        logFilter filter;
+        ASSERT_TRUE(filter.applyCommand(QString("Filter.Date.DaysBack=") + c.days)) << c.name;
+        QString reply;
+        ASSERT_TRUE(filter.queryValue("Filter.Date.DaysBack", reply));
+        EXPECT_EQ(reply, QString("Filter.Date.DaysBack=") + c.days) << c.name;
+        QString block;
+        filter.appendSettings(block);
+        EXPECT_EQ(block, QString("Filter.Date.DaysBack=") + c.days + "\n") << c.name;
+
+        const QSet<int> expected = matchingIds(filter, rows);
+        QSet<int> selected;
+        QString error;
+        ASSERT_TRUE(selectedIds(db(), filter, true, &selected, &error)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(describe(selected), describe(expected)) << c.name;
+
+        int today = -1;
+        for (const logRow& row : rows)
+            if (row.text == "today")
+                today = row.id;
+        ASSERT_NE(today, -1);
+        EXPECT_EQ(expected.contains(today), c.showsToday) << c.name;
+    }
+}
+}
