@@ -43,11 +43,6 @@ QString freeName(const QString& type, const QWidget* parent)
     }
 }
 
-int scaled(int value, double factor)
-{
-    return qRound(value * factor);
-}
-
 // Places a new control on its panel; null, silently, for an unknown type.
 QWidget* placeControl(const QString& type, QWidget* parent, const QString& name, const QRect& geometry)
 {
@@ -89,15 +84,15 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
     auto* panel = new velk_client_runtime(parent, name, parent && !inParent ? Qt::Window : Qt::WindowFlags());
     if (!name)
         panel->setObjectName(QFileInfo(file).completeBaseName());
-    panel->resize(scaled(description.size.width(), scaleX), scaled(description.size.height(), scaleY));
+    panel->resize(velk_panelRect(0, 0, description.size.width() * scaleX, description.size.height() * scaleY).size());
 
     QList<const velk_panelControl*> placed;
     for (int index = 0; index < description.controls.size(); ++index) {
         const velk_panelControl& control = description.controls[index];
         const QRect& g = control.geometry;
         QWidget* widget = placeControl(control.type, panel, control.name,
-                                       QRect(scaled(g.x(), scaleX), scaled(g.y(), scaleY), scaled(g.width(), scaleX),
-                                             scaled(g.height(), scaleY)));
+                                       velk_panelRect(g.x() * scaleX, g.y() * scaleY, g.width() * scaleX,
+                                                      g.height() * scaleY));
         if (!widget) {
             qDebug().noquote() << QStringLiteral("PanelCore: \"%1\": unknown control type \"%2\" of %3 at line %4, skipped")
                                       .arg(file, control.type,
@@ -145,7 +140,7 @@ QWidget* PanelCore::create(const QString& path, QObject* object, QWidget* parent
 QWidget* PanelCore::createWidget(const QString& type, QWidget* parent, const QString& name, int x, int y, int width,
                                  int height)
 {
-    QWidget* control = placeControl(type, parent, name, QRect(x, y, width, height));
+    QWidget* control = placeControl(type, parent, name, velk_panelRect(x, y, width, height));
     if (!control) {
         qDebug().noquote() << QStringLiteral("PanelCore: unknown control type \"%1\"").arg(type);
         return nullptr;

@@ -1,5 +1,7 @@
 #include "panelCanvasScaler.h"
 
+#include "panelFile.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -43,8 +45,7 @@ void panelCanvasScaler::follow()
         if (!p.control)
             continue;
         const QRect& g = p.geometry;
-        p.control->setGeometry(qRound(g.x() * rx), qRound(g.y() * ry), qRound(g.width() * rx),
-                               qRound(g.height() * ry));
+        p.control->setGeometry(velk_panelRect(g.x() * rx, g.y() * ry, g.width() * rx, g.height() * ry));
         if (m_scaleFonts)
             p.control->setFont(velk_scaledFont(p.font, ry));
     }

@@ -7,10 +7,19 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
+#include <cmath>
 
 namespace {
 
 const QLatin1String panelSuffix(".velk_ui");
+
+int bounded(double value, int lowest, int highest)
+{
+    if (std::isnan(value))
+        return qBound(lowest, 0, highest);
+    return qRound(qBound(double(lowest), value, double(highest)));
+}
 
 QString describe(const QDomElement& control, const QString& name)
 {
@@ -54,7 +63,7 @@ bool readControl(const QDomElement& element, velk_panelControl* control, QString
         || !readNumber(element, who, "width", true, &width, error)
         || !readNumber(element, who, "height", true, &height, error))
         return false;
-    control->geometry = QRect(x, y, width, height);
+    control->geometry = velk_panelRect(x, y, width, height);
     for (QDomElement e = element.firstChildElement(QStringLiteral("command")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("command"))) {
         const QString command = e.text();
@@ -65,6 +74,13 @@ bool readControl(const QDomElement& element, velk_panelControl* control, QString
 }
 
 } // namespace
+
+QRect velk_panelRect(double x, double y, double width, double height)
+{
+    const int most = QWIDGETSIZE_MAX;
+    return QRect(bounded(x, -most, most), bounded(y, -most, most), bounded(width, 0, most),
+                 bounded(height, 0, most));
+}
 
 bool velk_parsePanel(const QByteArray& text, velk_panelDescription* panel, QString* error)
 {

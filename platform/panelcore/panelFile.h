@@ -29,6 +29,11 @@ struct velk_panelDescription
     QList<velk_panelControl> controls; // in file order
 };
 
+// A control's rectangle as a widget can hold it, rounded: each corner within
+// -QWIDGETSIZE_MAX..QWIDGETSIZE_MAX and each size within 0..QWIDGETSIZE_MAX,
+// so that no edge of it overflows, whatever the file or a scale factor gives.
+QRect velk_panelRect(double x, double y, double width, double height);
+
 // Parses panel text. On failure returns false and puts what is wrong in *error.
 bool velk_parsePanel(const QByteArray& text, velk_panelDescription* panel, QString* error);
 

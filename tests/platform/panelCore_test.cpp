@@ -190,6 +190,52 @@ TEST_F(panelCoreTest, controlsFollowThePanelSizeWhenScaledWithTheCanvas)
     }
 }
 
+// A control far outside what a widget holds is placed at the limit, also
+// when scaled, with the canvas, and when a script asks for it.
+TEST_F(panelCoreTest, placesControlsBeyondTheWidgetLimitsAtTheLimit)
+{
+    const int most = QWIDGETSIZE_MAX;
+    writePanel("far.velk_ui", R"(<panel width="2147483647" height="100">
+  <control type="Label" name="far" x="2147483000" y="-2147483648" width="2000" height="2147483647"/>
+  <control type="Button" name="near" x="10" y="20" width="30" height="40"/>
+</panel>
+)");
+    const struct
+    {
+        const char* name;
+        double scale;
+        bool withCanvas;
+        QRect far;
+        QRect near;
+    } cases[] = {
+        {"as written", 1.0, false, QRect(most, -most, 2000, most), QRect(10, 20, 30, 40)},
+        {"scaled up", 1000.0, false, QRect(most, -most, 2000000, most), QRect(10000, 20000, 30000, 40000)},
+        {"with the canvas", 1.0, true, QRect(most, -most, 2000, most), QRect(10, 20, 30, 40)},
+    };
+    for (const auto& c : cases) {
+        PanelCore core;
+        std::unique_ptr<QWidget> panel(
+            core.create("far", nullptr, nullptr, nullptr, true, true, c.scale, c.scale, c.withCanvas, false));
+        ASSERT_TRUE(panel) << c.name;
+        ASSERT_EQ(core.widgetList().size(), 2) << c.name;
+        EXPECT_EQ(core.widgetList()[0]->geometry(), c.far) << c.name;
+        EXPECT_EQ(core.widgetList()[1]->geometry(), c.near) << c.name;
+        EXPECT_LE(panel->width(), most) << c.name;
+        if (c.withCanvas) {
+            panel->resize(most, most); // a ratio of about 7800 to the built width is not
+            panel->resize(1, 1);       // rounding anything beyond the limit either
+            QCoreApplication::sendPostedEvents();
+            EXPECT_LE(core.widgetList()[0]->geometry().width(), most) << c.name;
+        }
+    }
+
+    velk_client_runtime parent;
+    PanelCore core;
+    QWidget* label = core.createWidget("Label", &parent, "edge", 2147483647, -2147483647 - 1, 2147483647, 5);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->geometry(), QRect(most, -most, most, 5));
+}
+
 TEST_F(panelCoreTest, aMissingOrMalformedPanelGivesNullAndOneLine)
 {
     writePanel("broken.velk_ui", R"(<panel width="10" height="ten"/>)");

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,3 +134,46 @@ TEST(panelFile, resolvesFoldersRelativeNamesAndTheOptionalExtension)
 }
 
 } // namespace
+
+namespace {
+// Coordinates beyond what a widget can hold are clamped to it, so that no
+// edge of a control's rectangle overflows.
+TEST(panelFile, clampsGeometryToWhatAWidgetHolds)
+{
+    const int most = 16777215; // QWIDGETSIZE_MAX
+    const struct
+    {
+        const char* name;
+        const char* attributes;
+        QRect geometry;
+    } cases[] = {
+        {"ordinary", R"(x="10" y="40" width="80" height="30")", QRect(10, 40, 80, 30)},
+        {"at the limit", R"(x="16777215" y="-16777215" width="16777215" height="0")",
+         QRect(most, -most, most, 0)},
+        {"far right and wide", R"(x="2147483000" y="0" width="2000" height="10")", QRect(most, 0, 2000, 10)},
+        {"the ends of int", R"(x="-2147483648" y="2147483647" width="2147483647" height="2147483647")",
+         QRect(-most, most, most, most)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = QByteArray("<panel width=\"2147483647\" height=\"1\"><control type=\"Label\" ")
+            + c.attributes + "/></panel>";
+        velk_panelDescription panel;
+        QString error;
+        ASSERT_TRUE(velk_parsePanel(text, &panel, &error)) << c.name << ": " << error.toStdString();
+        ASSERT_EQ(panel.controls.size(), 1) << c.name;
+        const QRect& g = panel.controls[0].geometry;
+        EXPECT_EQ(g, c.geometry) << c.name;
+        EXPECT_EQ(qint64(g.right()), qint64(g.x()) + g.width() - 1) << c.name;
+        EXPECT_EQ(qint64(g.bottom()), qint64(g.y()) + g.height() - 1) << c.name;
+        EXPECT_EQ(panel.size, QSize(2147483647, 1)) << c.name << ": the panel size is kept as read";
+    }
+}
+
+TEST(panelFile, panelRectRoundsAndClampsScaledValues)
+{
+    const int most = 16777215;
+    EXPECT_EQ(velk_panelRect(10.4, 10.6, 80.5, -0.4), QRect(10, 11, 81, 0));
+    EXPECT_EQ(velk_panelRect(1e300, -1e300, 1e300, -5), QRect(most, -most, most, 0));
+    EXPECT_EQ(velk_panelRect(std::nan(""), 1, std::nan(""), 2), QRect(0, 1, 0, 2));
+}
+}
