@@ -3,7 +3,7 @@
 #include "velk_system.h"
 #include "velk_text.h"
 
-#include <QDateTime>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,21 +11,23 @@
 
 namespace {
 
+// A file's bytes and what they parse to. The bytes decide whether the entry
+// still holds: a modification time and a size cannot tell apart two writes of
+// the same length within one tick of the file system's clock. Reading is
+// cheap next to parsing, which is what the cache saves.
 struct cachedDocument
 {
-    QDateTime modified;
-    qint64 size = -1;
+    QByteArray content;
     QDomDocument document;
 };
 
-QMutex cacheLock;
+QMutex cacheLock; // guards cache; held while the entry is compared or replaced, never while reading the file
 QHash<QString, cachedDocument> cache;
 
-QDomDocument parse(const QString& path)
+QDomDocument parse(const QByteArray& content)
 {
-    QFile file(path);
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !velk_setXmlContent(&document, file.readAll()))
+    if (!velk_setXmlContent(&document, content))
         return QDomDocument();
     return document;
 }
@@ -35,17 +37,20 @@ QDomDocument parse(const QString& path)
 QDomDocument velk_configDocument(const QString& name)
 {
     const QString path = velk_systemRoot() + QStringLiteral("/config/") + name + QStringLiteral(".xml");
-    const QFileInfo info(path);
-    QMutexLocker lock(&cacheLock);
-    if (!info.isFile()) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        QMutexLocker lock(&cacheLock);
         cache.remove(path);
         return QDomDocument();
     }
-    const QDateTime modified = info.lastModified();
+    const QByteArray content = file.readAll();
+    file.close();
+
+    QMutexLocker lock(&cacheLock);
     auto found = cache.constFind(path);
-    if (found != cache.constEnd() && found->modified == modified && found->size == info.size())
+    if (found != cache.constEnd() && found->content == content)
         return found->document;
-    cachedDocument entry{modified, info.size(), parse(path)};
+    cachedDocument entry{content, parse(content)};
     cache.insert(path, entry);
     return entry.document;
 }

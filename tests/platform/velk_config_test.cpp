@@ -135,6 +135,50 @@ TEST_F(velk_configTree, changedFileIsReadAgain)
     EXPECT_FALSE(velk_config("settings").isValid());
 }
 
+// A rewrite that keeps the size and the modification time is seen all the
+// same: the file's content decides.
+TEST_F(velk_configTree, aRewriteOfTheSameSizeAndTimeIsReadAgain)
+{
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-60);
+    const auto write = [&](const QByteArray& text) {
+        tree.writeConfig("settings.xml", text);
+        QFile file(tree.configPath("settings.xml"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        bool valid;
+        const char* level;
+    } steps[] = {
+        {"first", "<settings level=\"aaaa\"/>", true, "aaaa"},
+        {"same size, other value", "<settings level=\"bbbb\"/>", true, "bbbb"},
+        {"same size, no longer well-formed", "<settings level=\"bbbb\"/ ", false, ""},
+        {"same size, well-formed again", "<settings level=\"cccc\"/>", true, "cccc"},
+        {"unchanged", "<settings level=\"cccc\"/>", true, "cccc"},
+    };
+    for (const auto& step : steps) {
+        write(step.text);
+        velk_config node("settings");
+        EXPECT_EQ(node.isValid(), step.valid) << step.name;
+        EXPECT_STREQ(node.attr("level"), step.level) << step.name;
+    }
+}
+
+TEST_F(velk_configTree, noReadIsStaleInATightLoopOfRewrites)
+{
+    int stale = 0;
+    for (int i = 0; i < 500; ++i) {
+        const QByteArray value = QByteArray::number(10000 + i); // always five digits
+        tree.writeConfig("settings.xml", "<settings level=\"" + value + "\"/>");
+        if (velk_config("settings").attr("level").str() != value.toStdString())
+            ++stale;
+    }
+    EXPECT_EQ(stale, 0);
+}
+
 TEST_F(velk_configTree, nodeOutlivesAChangeOfItsFile)
 {
     velk_config studio("settings.studio");
