@@ -106,6 +106,11 @@ QString readProfile(const char* section, const char* key, const char* file, bool
         QStringView value = line.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
+        // The caller reads a C string: a NUL ends the value, and the count
+        // returned must be the length the caller sees.
+        const qsizetype nul = value.indexOf(QChar(0));
+        if (nul >= 0)
+            value = value.left(nul);
         *found = true;
         return value.toString();
     }

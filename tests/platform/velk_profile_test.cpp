@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -112,4 +113,34 @@ TEST_F(velk_profileTest, aRewrittenFileIsReadAsItIsNow)
 }
 
 
+}
+
+namespace {
+// A NUL in a value ends it, as the C string the caller reads ends there; the
+// count returned is that string's length.
+TEST_F(velk_profileTest, aNulEndsTheValue)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray line;
+        std::string value;
+    } cases[] = {
+        {"in the middle", QByteArray("key=ab\0cd", 9), "ab"},
+        {"first", QByteArray("key=\0cd", 7), ""},
+        {"last", QByteArray("key=ab\0", 7), "ab"},
+        {"inside quotes", QByteArray("key=\"ab\0cd\"", 11), "ab"},
+        {"after a two-byte character", QByteArray("key=S\xc3\xbc\0d", 9), "S\xc3\xbc"},
+        {"none", QByteArray("key=abcd"), "abcd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray ini = file("[Names]\n" + c.line + "\nnext=after\n");
+        std::string buffer(256, '#');
+        const unsigned n = velk_getPrivateProfileString("Names", "key", "none", buffer.data(), 256, ini.constData());
+        EXPECT_EQ(n, std::strlen(buffer.c_str()));
+        EXPECT_EQ(buffer.substr(0, n), c.value);
+        EXPECT_EQ(read(ini, "next"), "after") << "the lines after it still read";
+    }
+}
 }
