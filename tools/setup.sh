@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need.
-# Does nothing when everything is there.
+# Does nothing when everything is there. Another package manager run (a fresh
+# machine installing its updates) holds the package lock for a while: apt-get
+# waits for it, up to VELK_SETUP_LOCK_WAIT seconds (default 1800).
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     poppler-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()
@@ -22,9 +25,31 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+wait_seconds="${VELK_SETUP_LOCK_WAIT:-1800}"
 echo "setup: installing ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+echo "setup: if another package manager run holds the package lock, this waits for it (up to ${wait_seconds} s)"
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+# Through env, so that sudo does not drop it.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=${wait_seconds}")
+
+# The package lists' lock is not one that DPkg::Lock::Timeout waits for, so
+# the update is tried again while another run holds that one.
+deadline=$((SECONDS + wait_seconds))
+said=""
+while :; do
+    if output="$("${apt[@]}" update -qq </dev/null 2>&1)"; then
+        [ -n "$output" ] && printf '%s\n' "$output"
+        break
+    fi
+    if ! grep -q "Could not get lock" <<<"$output" || [ "$SECONDS" -ge "$deadline" ]; then
+        printf '%s\n' "$output" >&2
+        exit 1
+    fi
+    if [ -z "$said" ]; then
+        echo "setup: another package manager run holds the package lists; waiting"
+        said=1
+    fi
+    sleep 5
+done
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" </dev/null
