@@ -4,12 +4,16 @@
 
 #include <QByteArray>
 #include <QList>
+#include <climits>
 #include <cstdlib>
 
 namespace {
+// As C atoi reads it; a number beyond int is clamped to it, where atoi's
+// result is undefined (a level of 4294967297 would read as 1).
 int number(const QByteArray& field)
 {
-    return std::atoi(field.constData());
+    const long long value = std::strtoll(field.constData(), nullptr, 10);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
 }
 }
 

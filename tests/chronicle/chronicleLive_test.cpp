@@ -53,6 +53,16 @@ TEST_F(chronicleTest, ReportLayoutsThatAreAcceptedOrDropped)
     }
 }
 
+// A number beyond int reads as the nearest int, not as whatever its low bits
+// give (4294967297 is no level 1).
+TEST_F(chronicleTest, ReportNumbersBeyondIntAreClamped)
+{
+    chronicle* c = make();
+    chronicleProbe::report(*c, "2018-04-27 07:01:24,99999999999,p,d,g,4294967297,-4294967297,t");
+    ASSERT_EQ(c->topLevelItemCount(), 1);
+    EXPECT_EQ(send(c, "return=Log.All"), "Log.All=2018-04-27 07:01:24,2147483647,p,d,g,2147483647,-2147483648,t");
+}
+
 TEST_F(chronicleTest, AReportNamesItsLevelStateAndMilliseconds)
 {
     chronicle* c = make();
