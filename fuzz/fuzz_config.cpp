@@ -15,6 +15,10 @@
 #include <memory>
 
 namespace {
+// The toolkit's warnings about odd inputs (an unknown encoding, say) are
+// expected here and would only slow the run.
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 std::unique_ptr<QTemporaryDir> facility;
 
 void require(bool condition, const char* what)
@@ -54,6 +58,7 @@ void checkReadsAs(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    qInstallMessageHandler(quiet);
     // A memory file system where there is one: the target writes a file for
     // every input.
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();

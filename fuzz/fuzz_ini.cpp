@@ -17,6 +17,10 @@
 #include <vector>
 
 namespace {
+// The toolkit's warnings about odd inputs (an unknown encoding, say) are
+// expected here and would only slow the run.
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 std::unique_ptr<QTemporaryDir> folder;
 QByteArray fileName;
 
@@ -40,6 +44,7 @@ std::string takeLine(std::string* rest)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    qInstallMessageHandler(quiet);
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/velk-fuzz-ini-XXXXXX"));
     require(folder->isValid(), "cannot make the folder");

@@ -11,6 +11,10 @@
 #include <cstring>
 
 namespace {
+// The toolkit's warnings about odd inputs (an unknown encoding, say) are
+// expected here and would only slow the run.
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 void require(bool condition, const char* what)
 {
     if (condition)
@@ -27,6 +31,12 @@ void checkRect(const QRect& r)
     require(qint64(r.right()) == qint64(r.x()) + r.width() - 1, "the right edge does not follow from x and width");
     require(qint64(r.bottom()) == qint64(r.y()) + r.height() - 1, "the bottom edge does not follow from y and height");
 }
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qInstallMessageHandler(quiet);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

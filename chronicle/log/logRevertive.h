@@ -25,5 +25,6 @@ struct logRevertive
 
 // False, leaving *report alone, unless the value has exactly 8 fields and
 // its first field splits at spaces into exactly two pieces. Numbers read like
-// C atoi, clamped to the range of int; texts as UTF-8, or Latin-1 where they are not valid UTF-8.
+// C atoi, clamped to the range of int; texts as UTF-8, or Latin-1 where they
+// are not valid UTF-8.
 bool parseLogRevertive(const std::string& value, logRevertive* report);

@@ -21,7 +21,9 @@ struct cachedDocument
     QDomDocument document;
 };
 
-QMutex cacheLock; // guards cache; held while the entry is compared or replaced, never while reading the file
+// Guards cache; held while an entry is compared or replaced, never while the
+// file is read.
+QMutex cacheLock;
 QHash<QString, cachedDocument> cache;
 
 QDomDocument parse(const QByteArray& content)
