@@ -4,6 +4,7 @@
 #include "scriptor_p.h"
 
 #include "PanelCore.h"
+#include "panelFile.h"
 #include "velk_captionTarget.h"
 #include "velk_text.h"
 
@@ -138,7 +139,8 @@ void scriptor::SetGeometry(int x, int y, int width, int height)
 {
     // The new minimum first: the old one would keep the control from shrinking.
     setMinimumSize(width, height);
-    setGeometry(x, y, width, height);
+    // Clamped as the panel runtime places controls, so that no edge overflows.
+    setGeometry(velk_panelRect(x, y, width, height));
 }
 
 void scriptor::SetSize(int width, int height)

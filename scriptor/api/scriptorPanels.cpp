@@ -5,6 +5,7 @@
 #include "scriptor_p.h"
 
 #include "PanelCore.h"
+#include "panelFile.h"
 #include "decodeCaptionString.h"
 #include "velk_captionTarget.h"
 #include "velk_popup.h"
@@ -176,7 +177,7 @@ bool scriptor::PP(const char* name, const char* file, luaRef size)
         listenTo(control);
     d->panels.insert(key, panel);
     if (width != 0 && height != 0) {
-        panel->setGeometry(panel->x(), panel->y(), width, height);
+        panel->setGeometry(velk_panelRect(panel->x(), panel->y(), width, height));
         panel->setMinimumSize(width, height);
     }
 

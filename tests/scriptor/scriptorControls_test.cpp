@@ -207,6 +207,27 @@ TEST_F(scriptorControlsTest, TheControlPlacesAndSizesItself)
     EXPECT_TRUE(eval(c, "velk:setSize('wide', 100)").endsWith("(number expected, got string)"));
 }
 
+// Where a script asks for more than a widget holds, the control stands at
+// the limit, and no edge of its rectangle overflows.
+TEST_F(scriptorControlsTest, TheControlPlacesItselfNoFurtherThanAWidgetHolds)
+{
+    const int most = QWIDGETSIZE_MAX;
+    const struct
+    {
+        const char* call;
+        QRect geometry;
+    } cases[] = {
+        {"velk:setGeometry(2147483000, 0, 2000, 10)", QRect(most, 0, 2000, 10)},
+        {"velk:setGeometry(-2147483648, 2147483647, 2147483647, 2147483647)", QRect(-most, most, most, most)},
+        {"velk:setGeometry(5, 6, 300, 200)", QRect(5, 6, 300, 200)},
+    };
+    scriptor* c = running(buttonRecorder);
+    for (const auto& row : cases) {
+        eval(c, row.call);
+        EXPECT_EQ(c->geometry(), row.geometry) << row.call;
+    }
+}
+
 // Panel and control names and the texts put and got cross as UTF-8 (bytes
 // that are not UTF-8 read as Latin-1), and come back to the script so.
 TEST_F(scriptorControlsTest, NamesAndTextsCrossAsUtf8)
