@@ -541,7 +541,10 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
 QDate logFilter::oldestDay(QDate today) const
 {
     // Negated as a 64-bit count, since int cannot hold -INT_MIN.
-    return today.addDays(-qint64(daysBack));
+    const QDate day = today.addDays(-qint64(daysBack));
+    // The database compares the bound as text, which orders dates rightly for
+    // four-digit years only; log dates have them, so the bound is held there.
+    return qBound(QDate(1, 1, 1), day, QDate(9999, 12, 31));
 }
 
 bool logFilter::matches(const QDateTime& dateTime, int level, int state, const QString& device,

@@ -101,7 +101,9 @@ public:
 
     // The first day a days-back filter still shows, counted from today. Any
     // daysBack reads, the most negative included: the day may lie far in the
-    // future (nothing shows) or far in the past (everything shows).
+    // future (nothing shows) or far in the past (everything shows), but no
+    // further than the years 1 and 9999, so that the SQL condition and the
+    // in-memory test agree.
     QDate oldestDay(QDate today) const;
 
     QString joinedDevices() const { return devices.join(QStringLiteral("; ")); }

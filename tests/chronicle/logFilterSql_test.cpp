@@ -136,6 +136,8 @@ TEST_F(logFilterSqlTest, DaysBackAtTheEndsOfItsRange)
         {"most negative: the bound lies ages ahead", "-2147483648", false},
         {"largest: the bound lies ages back", "2147483647", true},
         {"one day ahead", "-1", false},
+        {"ahead beyond four-digit years", "-3000000", false},
+        {"back beyond four-digit years", "1000000", true},
         {"a week back", "7", true},
     };
     for (const auto& c : cases) {
