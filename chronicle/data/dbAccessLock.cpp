@@ -17,6 +17,15 @@ bool dbAccessLock::acquireUnlessGivenUp()
     return true;
 }
 
+bool dbAccessLock::tryAcquire()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_taken)
+        return false;
+    m_taken = true;
+    return true;
+}
+
 void dbAccessLock::release()
 {
     {

@@ -18,6 +18,8 @@ public:
     // Waits for the token unless, or until, giveUpWaiting() is called;
     // false when it gave up (it then holds nothing).
     bool acquireUnlessGivenUp();
+    // Takes the token only if nobody holds it; false otherwise.
+    bool tryAcquire();
     void release();
     // Ends every acquireUnlessGivenUp(), now and later; acquire() waits on.
     void giveUpWaiting();

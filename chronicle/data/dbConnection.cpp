@@ -184,16 +184,23 @@ dbConnection::~dbConnection()
 {
     terminate();
     wait();
+    // A borrower that still holds the token (a query hanging on a stalled
+    // server) is using the connection on its own thread: closing it under
+    // that query would pull the driver's handle away from it. The
+    // connection is then left to the borrower's copy.
+    const bool free = m_accessLock->tryAcquire();
     bool own = false;
     {
         QMutexLocker guard(&m_stateLock);
-        own = m_database.isValid();
+        own = free && m_database.isValid();
         if (own)
             m_database.close();
         m_database = QSqlDatabase();
     }
     if (own)
         QSqlDatabase::removeDatabase(m_connectionName);
+    if (free)
+        m_accessLock->release();
 }
 
 void dbConnection::start()
