@@ -2,6 +2,7 @@
 // The facility's comms client: registrations, polls and commands for routers,
 // information drivers, GPI units and their name databases.
 
+#include <functional>
 #include <string>
 
 namespace cc {
@@ -64,4 +65,16 @@ public:
 namespace velk_shim_loader {
 // The process-wide client. Never freed by a caller.
 velk_dll_client_shim* csiShim();
+
+// Back-pressure from a callback. A callback that hands changes to its own
+// thread may hold the comms thread until that thread has taken some. It must
+// not hold it while another thread waits for the comms thread (a flush, a
+// reset, unreg of device 0): that thread may be the very one it waits for.
+// True while some thread waits for the comms thread.
+bool commsAwaited();
+// `wake` runs, on the thread that starts waiting, each time a wait for the
+// comms thread begins; a held callback wakes up and reads commsAwaited().
+// Remove a listener before what it wakes is gone.
+int addCommsWaitListener(std::function<void()> wake);
+void removeCommsWaitListener(int id);
 }

@@ -1,19 +1,54 @@
 #include "revertiveQueue.h"
 
+#include "velk_shim_loader.h"
+
 #include <algorithm>
 
-bool revertiveQueue::push(CB_REVERTIVE&& change, bool* wake)
+revertiveQueue::revertiveQueue(std::size_t capacity)
+    : m_capacity(std::max<std::size_t>(capacity, 1))
+    , m_resume(m_capacity - m_capacity / 4)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    // A wait for the comms thread begins: a push holding it looks again.
+    m_listener = velk_shim_loader::addCommsWaitListener([this] {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_waiting > 0)
+            m_room.notify_all();
+    });
+}
+
+revertiveQueue::~revertiveQueue()
+{
+    velk_shim_loader::removeCommsWaitListener(m_listener);
+}
+
+bool revertiveQueue::push(CB_REVERTIVE&& change, bool* wake, bool mayWait)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
     *wake = false;
-    if (m_closed || m_muted.count(change.device))
+    if (refuses(change.device))
         return false;
+    if (mayWait && m_changes.size() >= m_capacity && !velk_shim_loader::commsAwaited()) {
+        ++m_waiting;
+        m_room.wait(lock, [&] {
+            return refuses(change.device) || m_changes.size() < m_resume || velk_shim_loader::commsAwaited();
+        });
+        --m_waiting;
+        if (refuses(change.device))
+            return false;
+    }
     m_changes.push_back(std::move(change));
     if (!m_wakePending) {
         m_wakePending = true;
         *wake = true;
     }
     return true;
+}
+
+// m_lock held.
+void revertiveQueue::madeRoom()
+{
+    if (m_waiting > 0 && m_changes.size() < m_resume)
+        m_room.notify_all();
 }
 
 bool revertiveQueue::takeFirst(CB_REVERTIVE* change)
@@ -23,6 +58,7 @@ bool revertiveQueue::takeFirst(CB_REVERTIVE* change)
         return false;
     *change = std::move(m_changes.front());
     m_changes.pop_front();
+    madeRoom();
     return true;
 }
 
@@ -47,12 +83,16 @@ void revertiveQueue::mute(int device)
     std::lock_guard<std::mutex> lock(m_lock);
     if (device == 0) {
         m_changes.clear();
+        madeRoom();
         return;
     }
     m_muted.insert(device);
     m_changes.erase(std::remove_if(m_changes.begin(), m_changes.end(),
                                    [device](const CB_REVERTIVE& change) { return change.device == device; }),
                     m_changes.end());
+    // A push of the device gives up; others may find room now.
+    if (m_waiting > 0)
+        m_room.notify_all();
 }
 
 void revertiveQueue::unmute(int device)
@@ -66,10 +106,5 @@ void revertiveQueue::close()
     std::lock_guard<std::mutex> lock(m_lock);
     m_closed = true;
     m_changes.clear();
-}
-
-bool revertiveQueue::isClosed() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_closed;
+    m_room.notify_all();
 }

@@ -59,6 +59,9 @@ public:
         return false;
     }
 
+    // Writes "scriptor <what> ERROR:<error>", folded when one line floods.
+    void writeCallbackError(const char* what, const QString& error);
+
     // The one Lua state of the control, declared first so that it is closed
     // after every reference into it is gone. Its time and memory limits are
     // the facility's (scriptGuards.h).
@@ -110,7 +113,6 @@ public:
 private:
     bool finishCall(int nargs, luaRef* result, QString* error);
     void failCall(const std::string& message, luaRef* result, QString* error);
-    void writeCallbackError(const char* what, const QString& error);
 };
 
 template <class... Arguments>

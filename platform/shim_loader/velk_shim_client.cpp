@@ -52,6 +52,8 @@ velk_shim_client* velk_shim_client::instance()
 
 void velk_shim_client::setRoute(const char* operation, int device, int destination, int source)
 {
+    // Before the facility lock: the comms thread may need it to make room.
+    m_delivery.waitForRoom();
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -67,6 +69,7 @@ void velk_shim_client::setRoute(const char* operation, int device, int destinati
 
 void velk_shim_client::setInfo(const char* operation, int device, int index, const char* text)
 {
+    m_delivery.waitForRoom();
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -83,6 +86,7 @@ void velk_shim_client::setInfo(const char* operation, int device, int index, con
 
 void velk_shim_client::setGpi(const char* operation, int device, int index, bool state)
 {
+    m_delivery.waitForRoom();
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -98,6 +102,7 @@ void velk_shim_client::setGpi(const char* operation, int device, int index, bool
 
 bool velk_shim_client::setName(const char* operation, int device, int database, int index, const char* name, bool notify)
 {
+    m_delivery.waitForRoom();
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -203,6 +208,7 @@ void velk_shim_client::unreg(IccClientCallback* callback, int device, int)
 
 void velk_shim_client::poll(velk_shim_change::Kind kind, const char* operation, int device, int first, int last)
 {
+    m_delivery.waitForRoom();
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);

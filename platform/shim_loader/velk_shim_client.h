@@ -2,7 +2,8 @@
 // The process-wide comms client over the simulated facility. Commands and
 // injected changes alter the device state under one lock and queue the change
 // for the comms thread in the same step, so callbacks see changes in the order
-// they happened.
+// they happened. A producer waits for room in that queue before it takes the
+// facility lock, which the comms thread's callbacks need for name lookups.
 //
 // Option and flag arguments carry nothing for the simulation: they are only
 // written down with the rest of the last command and registration.

@@ -1,7 +1,76 @@
 #include "velk_shim_delivery.h"
+#include "velk_shim_loader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
+#include <atomic>
+#include <map>
 
+namespace {
+std::atomic<int> commsWaiters{0};
+std::mutex listenersLock;  // taken before any lock a listener takes
+std::map<int, std::function<void()>> listeners;
+int lastListener = 0;
+
+// While it lives, callbacks that hold the comms thread let it go.
+class waitingForComms
+{
+public:
+    waitingForComms()
+    {
+        commsWaiters.fetch_add(1);
+        std::lock_guard<std::mutex> lock(listenersLock);
+        for (const auto& listener : listeners)
+            listener.second();
+    }
+    ~waitingForComms() { commsWaiters.fetch_sub(1); }
+    waitingForComms(const waitingForComms&) = delete;
+    waitingForComms& operator=(const waitingForComms&) = delete;
+};
+
+bool onApplicationThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+}
+
+bool velk_shim_loader::commsAwaited()
+{
+    return commsWaiters.load() > 0;
+}
+
+int velk_shim_loader::addCommsWaitListener(std::function<void()> wake)
+{
+    std::lock_guard<std::mutex> lock(listenersLock);
+    listeners.emplace(++lastListener, std::move(wake));
+    return lastListener;
+}
+
+void velk_shim_loader::removeCommsWaitListener(int id)
+{
+    std::lock_guard<std::mutex> lock(listenersLock);
+    listeners.erase(id);
+}
+
+// m_lock held.
+bool velk_shim_delivery::mayWait() const
+{
+    return !onCommsThread() && !onApplicationThread();
+}
+
+void velk_shim_delivery::waitForRoom()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_queue.size() < capacity || !mayWait())
+        return;
+    ++m_roomWaiters;
+    m_room.wait(lock, [&] { return m_stopping || m_queue.size() < capacity; });
+    --m_roomWaiters;
+}
+
+// m_lock held.
 void velk_shim_delivery::enqueue(velk_shim_change&& change)
 {
     if (m_stopping)
@@ -14,11 +83,25 @@ void velk_shim_delivery::enqueue(velk_shim_change&& change)
     }
 }
 
+// m_lock held.
+void velk_shim_delivery::wakeThread()
+{
+    if (m_idle)
+        m_wake.notify_one();
+}
+
+// m_lock held: tells those waiting for the comms thread that it moved on.
+void velk_shim_delivery::progressed()
+{
+    if (m_progressWaiters > 0)
+        m_progress.notify_all();
+}
+
 void velk_shim_delivery::post(velk_shim_change change)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     enqueue(std::move(change));
-    m_wake.notify_one();
+    wakeThread();
 }
 
 void velk_shim_delivery::postRegistered(int device, int first, int last,
@@ -32,7 +115,7 @@ void velk_shim_delivery::postRegistered(int device, int first, int last,
     }
     // A poll nobody listens to leaves the comms thread asleep.
     if (m_sequence != before)
-        m_wake.notify_one();
+        wakeThread();
 }
 
 void velk_shim_delivery::reg(IccClientCallback* callback, int device, int first, int last)
@@ -43,43 +126,62 @@ void velk_shim_delivery::reg(IccClientCallback* callback, int device, int first,
 
 void velk_shim_delivery::unreg(IccClientCallback* callback, int device)
 {
+    if (device != 0) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_registrations.remove(callback, device);
+        return;
+    }
+    const waitingForComms waiting;
     std::unique_lock<std::mutex> lock(m_lock);
     m_registrations.remove(callback, device);
-    if (device == 0 && !onCommsThread())
-        m_progress.wait(lock, [&] { return m_calling != callback; });
+    if (onCommsThread())
+        return;
+    ++m_progressWaiters;
+    m_progress.wait(lock, [&] { return m_calling != callback; });
+    --m_progressWaiters;
 }
 
 void velk_shim_delivery::flush()
 {
+    const waitingForComms waiting;
     std::unique_lock<std::mutex> lock(m_lock);
     if (onCommsThread())
         return;
     const uint64_t target = m_sequence;
+    ++m_progressWaiters;
     m_progress.wait(lock, [&] {
         const bool queued = !m_queue.empty() && m_queue.front().sequence <= target;
         const bool delivering = m_inFlight && m_inFlightSequence <= target;
         return m_stopping || (!queued && !delivering);
     });
+    --m_progressWaiters;
 }
 
 void velk_shim_delivery::reset()
 {
+    const waitingForComms waiting;
     std::unique_lock<std::mutex> lock(m_lock);
     m_queue.clear();
     m_registrations.clear();
     m_progress.notify_all();
-    if (!onCommsThread())
-        m_progress.wait(lock, [&] { return !m_inFlight; });
+    m_room.notify_all();
+    if (onCommsThread())
+        return;
+    ++m_progressWaiters;
+    m_progress.wait(lock, [&] { return !m_inFlight; });
+    --m_progressWaiters;
 }
 
 void velk_shim_delivery::stop()
 {
+    const waitingForComms waiting;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopping = true;
         m_queue.clear();
         m_wake.notify_all();
         m_progress.notify_all();
+        m_room.notify_all();
     }
     if (!m_thread.joinable())
         return;
@@ -90,20 +192,38 @@ void velk_shim_delivery::stop()
         m_thread.join();
 }
 
+std::size_t velk_shim_delivery::queued()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queue.size();
+}
+
 void velk_shim_delivery::run()
 {
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        if (!m_stopping && m_queue.empty()) {
+            m_idle = true;
+            m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            m_idle = false;
+        }
         if (m_stopping)
             return;
         const velk_shim_change change = std::move(m_queue.front());
         m_queue.pop_front();
+        // Producers start again once a quarter of the queue has gone, not at every change.
+        if (m_roomWaiters > 0 && m_queue.size() <= capacity - capacity / 4)
+            m_room.notify_all();
         m_inFlight = true;
         m_inFlightSequence = change.sequence;
-        for (IccClientCallback* callback : m_registrations.recipients(change.device, change.index, change.sequence)) {
+        m_registrations.recipients(change.device, change.index, change.sequence, &m_recipients);
+        const uint64_t removals = m_registrations.removals();
+        for (std::size_t i = 0; i < m_recipients.size(); ++i) {
+            IccClientCallback* callback = m_recipients[i];
             // An earlier call of this change may have unregistered it.
-            if (m_stopping || !m_registrations.covers(callback, change.device, change.index, change.sequence))
+            if (m_stopping
+                || (m_registrations.removals() != removals
+                    && !m_registrations.covers(callback, change.device, change.index, change.sequence)))
                 continue;
             m_calling = callback;
             lock.unlock();
@@ -116,9 +236,9 @@ void velk_shim_delivery::run()
             }
             lock.lock();
             m_calling = nullptr;
-            m_progress.notify_all();
+            progressed();
         }
         m_inFlight = false;
-        m_progress.notify_all();
+        progressed();
     }
 }

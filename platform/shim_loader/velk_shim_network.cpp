@@ -204,6 +204,10 @@ void velk_shim_network::refused(const QString& reason)
 
 void velk_shim_network::message(const std::string& topic, const std::string& payload)
 {
+    // Back-pressure to the broker: reading stops while the callbacks are
+    // behind. Before m_lock, which commands and lookups (a callback's among
+    // them) need meanwhile.
+    m_delivery.waitForRoom();
     std::lock_guard<std::mutex> lock(m_lock);
     if (topic == syncTopic(m_mqtt.broker().user)) {
         if (!m_resyncToken.empty() && payload == m_resyncToken) {
@@ -481,6 +485,7 @@ void velk_shim_network::unreg(IccClientCallback* callback, int device, int)
 
 void velk_shim_network::poll(velk_shim_change::Kind kind, const char* operation, int device, int first, int last)
 {
+    m_delivery.waitForRoom();
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -14,8 +14,9 @@
 // - The delivery thread (velk_shim_delivery, the same queue as the embedded
 //   client's, and the one place where changes wait) calls the callbacks, one
 //   at a time. A callback may issue commands, polls and lookups, and unreg.
-//   The network thread is the queue's one producer of changes: a bound on the
-//   queue that makes its producer wait holds up the reading of the broker.
+//   The network thread is the queue's one producer of changes: while the
+//   queue is full it waits, before m_lock, and so holds up the reading of the
+//   broker (back-pressure to the connection) and nothing the callers need.
 // - Callers' threads: commands, polls, lookups and reg take m_lock briefly;
 //   publishing happens after it is released. m_lock is taken before the
 //   delivery queue's lock, never after it. unreg does not take m_lock:

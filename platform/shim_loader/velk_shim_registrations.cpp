@@ -21,6 +21,7 @@ void velk_shim_registrations::remove(IccClientCallback* callback, int device)
                                        return e.callback == callback && (device == 0 || e.device == device);
                                    }),
                     m_entries.end());
+    ++m_removals;
 }
 
 bool velk_shim_registrations::covers(IccClientCallback* callback, int device, int index, uint64_t before) const
@@ -38,10 +39,17 @@ bool velk_shim_registrations::anyCovers(int device, int index) const
 std::vector<IccClientCallback*> velk_shim_registrations::recipients(int device, int index, uint64_t before) const
 {
     std::vector<IccClientCallback*> found;
+    recipients(device, index, before, &found);
+    return found;
+}
+
+void velk_shim_registrations::recipients(int device, int index, uint64_t before,
+                                         std::vector<IccClientCallback*>* found) const
+{
+    found->clear();
     for (const Entry& e : m_entries) {
         if (e.sequence < before && e.covers(device, index)
-            && std::find(found.begin(), found.end(), e.callback) == found.end())
-            found.push_back(e.callback);
+            && std::find(found->begin(), found->end(), e.callback) == found->end())
+            found->push_back(e.callback);
     }
-    return found;
 }

@@ -17,7 +17,14 @@ public:
     int size() const { return int(m_entries.size()); }
     // device 0: every registration of the callback.
     void remove(IccClientCallback* callback, int device);
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        ++m_removals;
+    }
+    // Counts remove() and clear() calls: while it stays, every recipient found
+    // earlier is still registered as it was.
+    uint64_t removals() const { return m_removals; }
 
     // Whether the callback has a registration covering the index made before `before`.
     bool covers(IccClientCallback* callback, int device, int index, uint64_t before) const;
@@ -25,6 +32,8 @@ public:
     bool anyCovers(int device, int index) const;
     // Each callback covering the index before `before`, once, in the order registered.
     std::vector<IccClientCallback*> recipients(int device, int index, uint64_t before) const;
+    // The same into `found`, which is emptied first (the comms thread reuses one).
+    void recipients(int device, int index, uint64_t before, std::vector<IccClientCallback*>* found) const;
 
 private:
     struct Entry
@@ -37,4 +46,5 @@ private:
         bool covers(int d, int index) const { return device == d && index >= first && index <= last; }
     };
     std::vector<Entry> m_entries;
+    uint64_t m_removals = 0;
 };

@@ -2,8 +2,26 @@
 // through the comms client, and the changes it reports back to the script.
 #include "scriptor.h"
 #include "scriptor_p.h"
+#include "velk_text.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+#include <lua.hpp>
+
+namespace {
+// How long one pass of the event loop spends on queued changes before the
+// panel gets its turn again.
+constexpr qint64 drainSliceNs = 16 * 1000 * 1000;
+
+// Written for every change: straight to the message handler, without a
+// stream per line.
+void writeDebugLine(const QString& line)
+{
+    static const QMessageLogContext context(nullptr, 0, nullptr, "default");
+    qt_message_output(QtDebugMsg, context, line);
+}
+}
 
 void scriptor::doreg(int device, int first, int last, luaRef flag)
 {
@@ -125,50 +143,85 @@ void scriptor::cccDatabaseChange(int device, int index, int database)
     handOver(std::move(change));
 }
 
+// Holds the comms thread while the queue is full (back-pressure); a change
+// handed over on the control's own thread never waits for itself.
 void scriptor::handOver(CB_REVERTIVE&& change)
 {
     bool wake = false;
-    if (d->revertives.push(std::move(change), &wake) && wake)
+    const bool mayWait = QThread::currentThread() != thread();
+    if (d->revertives.push(std::move(change), &wake, mayWait) && wake)
         QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
 }
 
-// One batch per pass of the event loop, so that a script that answers every
-// change with a new command cannot starve the rest of the panel. Changes are
-// taken one at a time, so that one the script unregisters meanwhile is not
-// delivered. A drain is never nested: changes stay in arrival order even if a
-// callback runs an event loop.
+// One slice per pass of the event loop: the changes queued when it began, for
+// at most drainSliceNs, then the rest of the panel gets its turn and the next
+// pass goes on, so that no burst and no script that answers every change with
+// a new command can freeze the panel. Changes are taken one at a time, so
+// that one the script unregisters meanwhile is not delivered. A drain is
+// never nested: changes stay in arrival order even if a callback runs an
+// event loop.
 void scriptor::drainRevertives()
 {
     if (d->draining)
         return;
     d->draining = true;
+    QElapsedTimer slice;
+    slice.start();
     std::size_t batch = d->revertives.size();
     CB_REVERTIVE change;
-    while (batch-- > 0 && d->revertives.takeFirst(&change))
+    while (batch-- > 0 && d->revertives.takeFirst(&change)) {
         CallRevertiveCallback(change, change.type == KindDatabase);
+        if (slice.nsecsElapsed() >= drainSliceNs)
+            break;
+    }
     d->draining = false;
     if (d->revertives.endBatch())
         QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
 }
 
+// The table is built on the Lua stack, presized for its six fields.
 void scriptor::CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase)
 {
-    qDebug().noquote() << QStringLiteral("scriptor::CallRevertiveCallback");
+    static const QString line = QStringLiteral("scriptor::CallRevertiveCallback");
+    writeDebugLine(line);
     const luaRef& function = isDatabase ? d->databaseCallback : d->revertiveCallback;
     if (!function)
         return;
 
+    // This runs for every change. Building and calling run in one protected
+    // frame, so that a Lua
+    // error outside the script's own call (a script's __gc failing in a
+    // collection step) ends this change's call, not the host.
     const char* what = isDatabase ? "DatabaseCallback" : "RevertiveCallback";
-    luaRef table(d->luaState);
+    lua_State* L = d->luaState;
+    std::string message;
+    bool called = true;
     if (!d->buildArguments(what, [&] {
-            table = luaRef::newTable(d->luaState);
-            table.set("device", change.device);
-            table.set("index", change.index);
-            table.set("info", change.info);
-            table.set("sinfo", change.sinfo);
-            table.set("database", change.database);
-            table.set("type", velk_revertiveTypeName(change.type));
+            function.push(L);
+            lua_createtable(L, 0, 6);
+            lua_pushliteral(L, "device");
+            lua_pushinteger(L, change.device);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "index");
+            lua_pushinteger(L, change.index);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "info");
+            lua_pushinteger(L, change.info);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "sinfo");
+            lua_pushlstring(L, change.sinfo.data(), change.sinfo.size());
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "database");
+            lua_pushinteger(L, change.database);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "type");
+            lua_pushstring(L, velk_revertiveTypeName(change.type));
+            lua_rawset(L, -3);
+            called = d->lua.call(1, 1, &message);
+            if (called)
+                lua_pop(L, 1);
         }))
         return;
-    d->callBack(what, function, table);
+    if (!called)
+        d->writeCallbackError(what, velk_fromBytes(message));
 }
