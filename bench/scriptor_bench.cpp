@@ -1,9 +1,14 @@
 // What the script control's hand-over and binding cost, each against the bare
 // Lua operation it wraps, measured in the same run:
 //  - a router revertive injected into the comms client until a trivial
-//    RevertiveCallback has run, against a lua_pcall of an empty Lua function;
+//    RevertiveCallback has run, against a lua_pcall of an empty Lua function
+//    and against the floor of building its table by hand (presized, six
+//    fields) and calling the function; also with the debug line of every
+//    revertive going through the panel host's standard error handler (into
+//    /dev/null);
 //  - velk:routerPoll called from Lua, against an empty C function called from Lua.
 // Run with CC_ROOT and CC_SYSTEM naming a facility with device 10 (the demo).
+#include "hostStandardError.h"
 #include "scriptor.h"
 #include "velk_shim_simulation.h"
 #include "ratioReporter.h"
@@ -17,6 +22,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -51,7 +57,7 @@ int scriptCount(scriptor* c)
 
 constexpr int batch = 1000;
 
-void revertiveToCallback(benchmark::State& state)
+void injectUntilCalled(benchmark::State& state)
 {
     velk_shim_simulation::reset();
     auto c = control("n = 0\n"
@@ -72,7 +78,68 @@ void revertiveToCallback(benchmark::State& state)
     c.reset();
     velk_shim_simulation::reset();
 }
+
+void revertiveToCallback(benchmark::State& state)
+{
+    injectUntilCalled(state);
+}
 BENCHMARK(revertiveToCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Standard error goes to /dev/null meanwhile, as it would to a log file.
+void revertiveThroughHostOutput(benchmark::State& state)
+{
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    hostStandardError::start();
+    const QtMessageHandler before = qInstallMessageHandler(hostStandardError::messageHandler);
+    injectUntilCalled(state);
+    qInstallMessageHandler(before);
+    hostStandardError::finish();
+    dup2(saved, STDERR_FILENO);
+    close(null);
+    close(saved);
+}
+BENCHMARK(revertiveThroughHostOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: what a RevertiveCallback call needs of Lua at least.
+void bareLuaPresizedTable(benchmark::State& state)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_dostring(L, "n = 0 function empty(t) n = n + 1 end");
+    const std::string name = "CAM 1";
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i) {
+            lua_getglobal(L, "empty");
+            lua_createtable(L, 0, 6);
+            lua_pushliteral(L, "device");
+            lua_pushinteger(L, 10);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "index");
+            lua_pushinteger(L, 1 + i % 16);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "info");
+            lua_pushinteger(L, 1 + i % 16);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "sinfo");
+            lua_pushlstring(L, name.data(), name.size());
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "database");
+            lua_pushinteger(L, 0);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "type");
+            lua_pushstring(L, "ROUTER");
+            lua_rawset(L, -3);
+            lua_pcall(L, 1, 1, 0);
+            lua_pop(L, 1);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    lua_close(L);
+}
+BENCHMARK(bareLuaPresizedTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void bareLuaPcall(benchmark::State& state)
 {
@@ -149,6 +216,10 @@ int main(int argc, char** argv)
             std::printf("%s: %.1f times the bare cost\n", what, times);
     };
     print("revertive to RevertiveCallback vs lua_pcall of an empty function", "revertiveToCallback", "bareLuaPcall");
+    print("revertive to RevertiveCallback vs a presized six-field table and lua_pcall", "revertiveToCallback",
+          "bareLuaPresizedTable");
+    print("the same through the host's standard error vs a presized six-field table and lua_pcall",
+          "revertiveThroughHostOutput", "bareLuaPresizedTable");
     print("velk:routerPoll vs an empty C function, called from Lua", "luaRouterPoll", "luaEmptyCFunction");
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include "hostNotifyLog.h"
 #include "hostOptions.h"
 #include "hostPresses.h"
+#include "hostStandardError.h"
 #include "panelDesigner.h"
 #include "panelFile.h"
 #include "velk_plugin_loader.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -24,22 +24,9 @@
 
 namespace {
 
-QMutex stderrLock;
-
-// Every debug line of the toolkit goes to standard error as it is.
-void toStandardError(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    QMutexLocker lock(&stderrLock);
-    const QByteArray line = message.toLocal8Bit();
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
 void fail(const QString& message)
 {
-    QMutexLocker lock(&stderrLock);
-    std::fprintf(stderr, "velk-panel-host: %s\n", message.toLocal8Bit().constData());
+    hostStandardError::writeLine(QStringLiteral("velk-panel-host: %1").arg(message), true);
 }
 
 // Without an installation of its own the host shows the repository's demo facility.
@@ -75,7 +62,10 @@ void loadPlugins()
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(toStandardError);
+    hostStandardError::start();
+    std::atexit(hostStandardError::finish);
+    qInstallMessageHandler(hostStandardError::messageHandler);
+    velk_setDebugStringSink(hostStandardError::debuggerOutput);
     QApplication app(argc, argv);
 
     velk_hostOptions options;
