@@ -13,27 +13,24 @@ std::mutex listenersLock;  // taken before any lock a listener takes
 std::map<int, std::function<void()>> listeners;
 int lastListener = 0;
 
-// While it lives, callbacks that hold the comms thread let it go.
-class waitingForComms
-{
-public:
-    waitingForComms()
-    {
-        commsWaiters.fetch_add(1);
-        std::lock_guard<std::mutex> lock(listenersLock);
-        for (const auto& listener : listeners)
-            listener.second();
-    }
-    ~waitingForComms() { commsWaiters.fetch_sub(1); }
-    waitingForComms(const waitingForComms&) = delete;
-    waitingForComms& operator=(const waitingForComms&) = delete;
-};
-
 bool onApplicationThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
+}
+
+velk_shim_delivery::waitingForComms::waitingForComms()
+{
+    commsWaiters.fetch_add(1);
+    std::lock_guard<std::mutex> lock(listenersLock);
+    for (const auto& listener : listeners)
+        listener.second();
+}
+
+velk_shim_delivery::waitingForComms::~waitingForComms()
+{
+    commsWaiters.fetch_sub(1);
 }
 
 bool velk_shim_loader::commsAwaited()

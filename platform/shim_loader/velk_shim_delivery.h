@@ -58,6 +58,18 @@ public:
 
     std::size_t queued();
 
+    // While it lives, callbacks that hold the comms thread let it go: for
+    // whoever waits on something that needs the comms thread to move on.
+    // Made before taking any lock.
+    class waitingForComms
+    {
+    public:
+        waitingForComms();
+        ~waitingForComms();
+        waitingForComms(const waitingForComms&) = delete;
+        waitingForComms& operator=(const waitingForComms&) = delete;
+    };
+
 private:
     bool onCommsThread() const { return std::this_thread::get_id() == m_threadId; }
     bool mayWait() const;

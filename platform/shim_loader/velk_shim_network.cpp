@@ -361,6 +361,9 @@ bool velk_shim_network::flush(int timeoutMs)
     if (!m_mqtt.publish(syncRequestTopic(m_mqtt.broker().user), token, false))
         return false;
     {
+        // The answer comes through the network thread, which may wait for
+        // the comms thread to make room.
+        const velk_shim_delivery::waitingForComms waiting;
         std::unique_lock<std::mutex> lock(m_lock);
         if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_flushAnswered >= number; }))
             return false;

@@ -88,6 +88,8 @@ public:
     // the callbacks; false when the time ran out (also when the service is not
     // on the broker: nobody answers). Not from inside a callback.
     bool flush(int timeoutMs = 10000);
+    // Changes waiting for the delivery thread.
+    std::size_t queuedChanges() { return m_delivery.queued(); }
     // Ends the session and the delivery thread; nothing is delivered afterwards.
     void stop();
 

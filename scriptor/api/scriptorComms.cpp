@@ -189,9 +189,9 @@ void scriptor::CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase
         return;
 
     // This runs for every change. Building and calling run in one protected
-    // frame, so that a Lua
-    // error outside the script's own call (a script's __gc failing in a
-    // collection step) ends this change's call, not the host.
+    // frame (with room on its stack for the table), so that a Lua error
+    // outside the script's own call (a script's __gc failing in a collection
+    // step) ends this change's call, not the host.
     const char* what = isDatabase ? "DatabaseCallback" : "RevertiveCallback";
     lua_State* L = d->luaState;
     std::string message;

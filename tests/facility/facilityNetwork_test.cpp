@@ -3,6 +3,7 @@
 #include "facilityFixture.h"
 #include "logDatabase.h"
 #include "shimRecorder.h"
+#include "velk_shim_delivery.h"
 #include "velk_debugCapture.h"
 #include "velk_shim_mqtt.h"
 #include "velk_shim_simulation.h"
@@ -13,7 +14,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -512,6 +515,57 @@ TEST_F(NetworkedFacility, UnregFromInsideACallbackEndsItsCalls)
         shim->routerCrosspoint(10, 2, destination, "", false);
     ASSERT_TRUE(shim->flush());
     EXPECT_EQ(leaving.events(), QStringList({"router 10 1 2"}));
+}
+
+// Holds the delivery thread in its first call until released.
+class holdingCallback : public shimRecorder
+{
+public:
+    std::promise<void> release;
+    void cccInfoRevertive(int device, int index, const char* text) override
+    {
+        if (!m_held) {
+            m_held = true;
+            release.get_future().wait();
+        }
+        shimRecorder::cccInfoRevertive(device, index, text);
+    }
+
+private:
+    bool m_held = false;
+};
+
+TEST_F(NetworkedFacility, ACallbackThatFallsBehindHoldsBackTheBrokerNotTheCallers)
+{
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    holdingCallback holding;
+    ASSERT_TRUE(watcher->reg(&holding, 20, 1, 4, 0));
+    const int changes = 3 * int(velk_shim_delivery::capacity);
+    for (int n = 0; n < changes; ++n)
+        sender->infoWrite(20, 1 + n % 4, std::to_string(n).c_str(), false);
+    ASSERT_TRUE(sender->flush(60000));
+    // The watcher's queue fills up; its reading of the broker waits for room.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (watcher->queuedChanges() < velk_shim_delivery::capacity && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_GE(watcher->queuedChanges(), velk_shim_delivery::capacity);
+
+    // Meanwhile the watcher's own lookups, polls and commands go on.
+    std::string name;
+    EXPECT_TRUE(watcher->databaseName(10, 1, 0, name));
+    EXPECT_FALSE(name.empty());
+    watcher->routerPoll(10, 1, 1, false);
+    watcher->routerCrosspoint(10, 2, 1, "", false);
+    EXPECT_TRUE(sender->flush(60000));
+
+    holding.release.set_value();
+    ASSERT_TRUE(watcher->flush(60000));
+    const QStringList events = holding.events();
+    ASSERT_EQ(events.size(), changes);
+    for (int n = 0; n < changes; ++n)
+        ASSERT_EQ(events[n], QStringLiteral("info 20 %1 %2").arg(1 + n % 4).arg(n));
+    watcher->unreg(&holding, 0, 0);
 }
 
 }  // namespace

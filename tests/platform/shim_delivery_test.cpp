@@ -1,8 +1,10 @@
 // The comms thread under load: order, nothing lost, and nothing after unreg.
 #include "shimRecorder.h"
+#include "velk_shim_delivery.h"
 #include "velk_shim_simulation.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -234,6 +236,60 @@ TEST_F(ShimDelivery, CommandsFromInsideACallbackFollowInOrder)
     velk_shim_simulation::flush();
     velk_shim_simulation::flush();
     EXPECT_EQ(callback.events(), QStringList({"info 20 2 hold", "router 10 1 3", "info 20 2 after", "info 20 1 echo"}));
+    shim->unreg(&callback, 0, 0);
+}
+
+// The first change holds the comms thread until a producer on another thread
+// has filled the queue and waits for room; then every change of index 1 is
+// echoed to index 2 from inside the callback, into the full queue.
+class echoIntoAFullQueue : public shimRecorder
+{
+public:
+    std::atomic<long>* injected = nullptr;
+
+    void cccInfoRevertive(int device, int index, const char* text) override
+    {
+        shimRecorder::cccInfoRevertive(device, index, text);
+        if (index != 1)
+            return;
+        if (std::string(text) == "1") {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (*injected < long(velk_shim_delivery::capacity) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        velk_shim_loader::csiShim()->infoWrite(20, 2, text, false);
+    }
+};
+
+TEST_F(ShimDelivery, TheCommsThreadPostsIntoAFullQueueWithoutWaitingForItself)
+{
+    const long changes = 3 * long(velk_shim_delivery::capacity);
+    std::atomic<long> injected{0};
+    echoIntoAFullQueue callback;
+    callback.injected = &injected;
+    ASSERT_TRUE(shim->reg(&callback, 20, 1, 2, 0));
+    std::thread producer([&] {
+        for (long n = 1; n <= changes; ++n) {
+            velk_shim_simulation::injectInfo(20, 1, std::to_string(n).c_str());
+            injected = n;
+        }
+    });
+    producer.join();
+    velk_shim_simulation::flush();
+    velk_shim_simulation::flush();
+
+    // Each change of index 1 in order, and its echo after it.
+    const QStringList events = callback.events();
+    ASSERT_EQ(events.size(), 2 * changes);
+    long nextInjected = 1;
+    long nextEcho = 1;
+    for (const QString& event : events) {
+        if (event.startsWith(QLatin1String("info 20 1 ")))
+            ASSERT_EQ(event, QStringLiteral("info 20 1 %1").arg(nextInjected++));
+        else
+            ASSERT_EQ(event, QStringLiteral("info 20 2 %1").arg(nextEcho++));
+        ASSERT_LE(nextEcho, nextInjected);
+    }
     shim->unreg(&callback, 0, 0);
 }
 
