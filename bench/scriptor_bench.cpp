@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <map>
 #include <memory>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -69,10 +71,10 @@ void injectUntilCalled(benchmark::State& state)
         for (int i = 0; i < batch; ++i)
             velk_shim_simulation::injectRouter(10, 1 + i % 16, 1 + i % 16);
         expected += batch;
-        while (scriptCount(c.get()) < expected) {
+        do {
             velk_shim_simulation::flush();
             QCoreApplication::sendPostedEvents();
-        }
+        } while (scriptCount(c.get()) < expected);
     }
     state.SetItemsProcessed(state.iterations() * batch);
     c.reset();
@@ -84,6 +86,39 @@ void revertiveToCallback(benchmark::State& state)
     injectUntilCalled(state);
 }
 BENCHMARK(revertiveToCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same path with its threads at work together, as in a facility: a
+// producer injects while the control takes the changes in, so the time is
+// that of the slowest step rather than of the steps in turn.
+void revertivePipelined(benchmark::State& state)
+{
+    velk_shim_simulation::reset();
+    auto c = control("n = 0\n"
+                     "function RevertiveCallback(t) n = n + 1 end\n"
+                     "function ParentCallback(c) return tostring(n) end\n");
+    c->doreg(10, 1, 16, luaRef());
+    int expected = 0;
+    for (auto _ : state) {
+        std::atomic<bool> injected{false};
+        std::thread producer([&] {
+            for (int i = 0; i < batch; ++i)
+                velk_shim_simulation::injectRouter(10, 1 + i % 16, 1 + i % 16);
+            injected = true;
+        });
+        expected += batch;
+        while (!injected)
+            QCoreApplication::sendPostedEvents();
+        producer.join();
+        do {
+            velk_shim_simulation::flush();
+            QCoreApplication::sendPostedEvents();
+        } while (scriptCount(c.get()) < expected);
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    c.reset();
+    velk_shim_simulation::reset();
+}
+BENCHMARK(revertivePipelined)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Standard error goes to /dev/null meanwhile, as it would to a log file.
 void revertiveThroughHostOutput(benchmark::State& state)
@@ -218,6 +253,8 @@ int main(int argc, char** argv)
     print("revertive to RevertiveCallback vs lua_pcall of an empty function", "revertiveToCallback", "bareLuaPcall");
     print("revertive to RevertiveCallback vs a presized six-field table and lua_pcall", "revertiveToCallback",
           "bareLuaPresizedTable");
+    print("the same, producer and control at work together, vs a presized six-field table and lua_pcall",
+          "revertivePipelined", "bareLuaPresizedTable");
     print("the same through the host's standard error vs a presized six-field table and lua_pcall",
           "revertiveThroughHostOutput", "bareLuaPresizedTable");
     print("velk:routerPoll vs an empty C function, called from Lua", "luaRouterPoll", "luaEmptyCFunction");

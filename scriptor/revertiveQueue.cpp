@@ -62,6 +62,23 @@ bool revertiveQueue::takeFirst(CB_REVERTIVE* change)
     return true;
 }
 
+std::size_t revertiveQueue::takeSome(std::vector<CB_REVERTIVE>* taken, std::size_t most)
+{
+    taken->clear();
+    m_dropped.clear();
+    m_droppedAll = false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_closed)
+        return 0;
+    const std::size_t count = std::min(most, m_changes.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        taken->push_back(std::move(m_changes.front()));
+        m_changes.pop_front();
+    }
+    madeRoom();
+    return count;
+}
+
 std::size_t revertiveQueue::size() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -83,10 +100,12 @@ void revertiveQueue::mute(int device)
     std::lock_guard<std::mutex> lock(m_lock);
     if (device == 0) {
         m_changes.clear();
+        m_droppedAll = true;
         madeRoom();
         return;
     }
     m_muted.insert(device);
+    m_dropped.push_back(device);
     m_changes.erase(std::remove_if(m_changes.begin(), m_changes.end(),
                                    [device](const CB_REVERTIVE& change) { return change.device == device; }),
                     m_changes.end());
@@ -106,5 +125,6 @@ void revertiveQueue::close()
     std::lock_guard<std::mutex> lock(m_lock);
     m_closed = true;
     m_changes.clear();
+    m_droppedAll = true;
     m_room.notify_all();
 }

@@ -21,12 +21,14 @@
 
 #include "CB_REVERTIVE.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <set>
+#include <vector>
 
 class revertiveQueue
 {
@@ -45,6 +47,15 @@ public:
     bool push(CB_REVERTIVE&& change, bool* wake, bool mayWait = true);
     // Takes the oldest change; false when there is none.
     bool takeFirst(CB_REVERTIVE* change);
+    // Takes up to `most` of the oldest changes, in order, into `taken` (emptied
+    // first), under one lock; returns how many.
+    std::size_t takeSome(std::vector<CB_REVERTIVE>* taken, std::size_t most);
+    // Whether mute() or close() since the last takeSome() dropped what that
+    // took of the device: the receiving thread asks before each one it hands on.
+    bool droppedSinceTaken(int device) const
+    {
+        return m_droppedAll || (!m_dropped.empty() && std::find(m_dropped.begin(), m_dropped.end(), device) != m_dropped.end());
+    }
     std::size_t size() const;
     bool isEmpty() const { return size() == 0; }
     std::size_t capacity() const { return m_capacity; }
@@ -78,4 +89,7 @@ private:
     bool m_wakePending = false;
     std::atomic<bool> m_closed{false};
     int m_listener = 0;
+    // Since the last takeSome(); written and read on the receiving thread only.
+    std::vector<int> m_dropped;
+    bool m_droppedAll = false;
 };

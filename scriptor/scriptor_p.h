@@ -106,6 +106,7 @@ public:
     // thread; the queue has its own lock, everything else here is the
     // control's thread's alone.
     revertiveQueue revertives;
+    std::vector<CB_REVERTIVE> takenRevertives;  // the drain's, reused
     bool draining = false;
 
     errorFold errors; // the script's error lines, folded when they flood

@@ -56,7 +56,7 @@ void velk_shim_client::setRoute(const char* operation, int device, int destinati
     m_delivery.waitForRoom();
     QString problem;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
         problem = velk_shim_checks::route(operation, device, d, destination, source);
         if (problem.isEmpty()) {
@@ -72,7 +72,7 @@ void velk_shim_client::setInfo(const char* operation, int device, int index, con
     m_delivery.waitForRoom();
     QString problem;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
         problem = velk_shim_checks::slot(operation, device, d, "information slot", index);
         if (problem.isEmpty()) {
@@ -89,7 +89,7 @@ void velk_shim_client::setGpi(const char* operation, int device, int index, bool
     m_delivery.waitForRoom();
     QString problem;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
         problem = velk_shim_checks::slot(operation, device, d, "GPI", index);
         if (problem.isEmpty()) {
@@ -105,7 +105,7 @@ bool velk_shim_client::setName(const char* operation, int device, int database, 
     m_delivery.waitForRoom();
     QString problem;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
         problem = velk_shim_checks::entry(operation, device, d, database, index);
         if (problem.isEmpty()) {
@@ -164,7 +164,7 @@ bool velk_shim_client::databaseName(int device, int index, int database, std::st
 {
     QString problem;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         const velk_shim_device* d = m_facility.device(device);
         problem = velk_shim_checks::entry("databaseName", device, d, database, index);
         if (problem.isEmpty())
@@ -179,7 +179,7 @@ int velk_shim_client::databaseIndex(int device, int database, const char* name)
     QString problem;
     int index = -1;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         problem = velk_shim_checks::nameIndex(device, m_facility.device(device), database, name, &index);
     }
     writeProblem(problem);
@@ -191,7 +191,7 @@ bool velk_shim_client::reg(IccClientCallback* callback, int device, int first, i
     record(m_lastRegistration, callLine("reg", device, first, last, option));
     QString problem;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         problem = velk_shim_checks::registration(device, m_facility.device(device), callback != nullptr, first, last);
         if (problem.isEmpty())
             m_delivery.reg(callback, device, first, last);
@@ -211,7 +211,7 @@ void velk_shim_client::poll(velk_shim_change::Kind kind, const char* operation, 
     m_delivery.waitForRoom();
     QString problem;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         const velk_shim_device* d = m_facility.device(device);
         int from = 0;
         int to = 0;
@@ -247,7 +247,7 @@ void velk_shim_client::reset()
     record(m_lastCommand, {});
     record(m_lastRegistration, {});
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         m_facility.clear();
     }
     // Outside the facility lock: a callback in progress may still be issuing a command.

@@ -13,6 +13,7 @@
 #include "velk_shim_delivery.h"
 #include "velk_shim_facility.h"
 #include "velk_shim_loader.h"
+#include "velk_shim_lock.h"
 
 #include <QString>
 #include <mutex>
@@ -58,7 +59,7 @@ private:
     void poll(velk_shim_change::Kind kind, const char* operation, int device, int first, int last);
     void record(std::string& slot, const std::string& line);
 
-    std::mutex m_lock;  // the facility; taken before the delivery queue's lock
+    velk_shim_lock m_lock;  // the facility; taken before the delivery queue's lock
     velk_shim_facility m_facility;
     velk_shim_delivery m_delivery;
 

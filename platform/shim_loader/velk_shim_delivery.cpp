@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -12,6 +14,15 @@ std::atomic<int> commsWaiters{0};
 std::mutex listenersLock;  // taken before any lock a listener takes
 std::map<int, std::function<void()>> listeners;
 int lastListener = 0;
+
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 bool onApplicationThread()
 {
@@ -59,7 +70,10 @@ bool velk_shim_delivery::mayWait() const
 
 void velk_shim_delivery::waitForRoom()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    // Without the lock while there is room, or for the application's thread.
+    if (m_queued.load(std::memory_order_relaxed) < capacity || onApplicationThread())
+        return;
+    std::unique_lock<velk_shim_lock> lock(m_lock);
     if (m_queue.size() < capacity || !mayWait())
         return;
     ++m_roomWaiters;
@@ -74,6 +88,7 @@ void velk_shim_delivery::enqueue(velk_shim_change&& change)
         return;
     change.sequence = ++m_sequence;
     m_queue.push_back(std::move(change));
+    m_queued.store(m_queue.size(), std::memory_order_relaxed);
     if (!m_thread.joinable()) {
         m_thread = std::thread(&velk_shim_delivery::run, this);
         m_threadId = m_thread.get_id();
@@ -87,7 +102,7 @@ void velk_shim_delivery::wakeThread()
         m_wake.notify_one();
 }
 
-// m_lock held: tells those waiting for the comms thread that it moved on.
+// m_lock held: tells unreg and reset, waiting for a call to end, that one did.
 void velk_shim_delivery::progressed()
 {
     if (m_progressWaiters > 0)
@@ -96,7 +111,7 @@ void velk_shim_delivery::progressed()
 
 void velk_shim_delivery::post(velk_shim_change change)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<velk_shim_lock> lock(m_lock);
     enqueue(std::move(change));
     wakeThread();
 }
@@ -104,7 +119,7 @@ void velk_shim_delivery::post(velk_shim_change change)
 void velk_shim_delivery::postRegistered(int device, int first, int last,
                                         const std::function<velk_shim_change(int)>& make)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<velk_shim_lock> lock(m_lock);
     const uint64_t before = m_sequence;
     for (int index = first; index <= last; ++index) {
         if (m_registrations.anyCovers(device, index))
@@ -117,19 +132,19 @@ void velk_shim_delivery::postRegistered(int device, int first, int last,
 
 void velk_shim_delivery::reg(IccClientCallback* callback, int device, int first, int last)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<velk_shim_lock> lock(m_lock);
     m_registrations.add(callback, device, first, last, ++m_sequence);
 }
 
 void velk_shim_delivery::unreg(IccClientCallback* callback, int device)
 {
     if (device != 0) {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         m_registrations.remove(callback, device);
         return;
     }
     const waitingForComms waiting;
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<velk_shim_lock> lock(m_lock);
     m_registrations.remove(callback, device);
     if (onCommsThread())
         return;
@@ -141,26 +156,31 @@ void velk_shim_delivery::unreg(IccClientCallback* callback, int device)
 void velk_shim_delivery::flush()
 {
     const waitingForComms waiting;
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<velk_shim_lock> lock(m_lock);
     if (onCommsThread())
         return;
     const uint64_t target = m_sequence;
-    ++m_progressWaiters;
-    m_progress.wait(lock, [&] {
+    const auto done = [&] {
         const bool queued = !m_queue.empty() && m_queue.front().sequence <= target;
         const bool delivering = m_inFlight && m_inFlightSequence <= target;
         return m_stopping || (!queued && !delivering);
-    });
-    --m_progressWaiters;
+    };
+    // Woken once the change it waits for is through, not at every change.
+    while (!done()) {
+        m_flushTarget = std::min(m_flushTarget, target);
+        m_flushed.wait(lock);
+    }
 }
 
 void velk_shim_delivery::reset()
 {
     const waitingForComms waiting;
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<velk_shim_lock> lock(m_lock);
     m_queue.clear();
+    m_queued.store(0, std::memory_order_relaxed);
     m_registrations.clear();
     m_progress.notify_all();
+    m_flushed.notify_all();
     m_room.notify_all();
     if (onCommsThread())
         return;
@@ -173,11 +193,13 @@ void velk_shim_delivery::stop()
 {
     const waitingForComms waiting;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<velk_shim_lock> lock(m_lock);
         m_stopping = true;
         m_queue.clear();
+        m_queued.store(0, std::memory_order_relaxed);
         m_wake.notify_all();
         m_progress.notify_all();
+        m_flushed.notify_all();
         m_room.notify_all();
     }
     if (!m_thread.joinable())
@@ -191,14 +213,23 @@ void velk_shim_delivery::stop()
 
 std::size_t velk_shim_delivery::queued()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<velk_shim_lock> lock(m_lock);
     return m_queue.size();
 }
 
 void velk_shim_delivery::run()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<velk_shim_lock> lock(m_lock);
     for (;;) {
+        if (!m_stopping && m_queue.empty()) {
+            // Changes come in bursts: look out for the next one a little
+            // while before sleeping, so that a producer does not have to
+            // wake the thread for every change.
+            lock.unlock();
+            for (int spin = 0; spin < 1000 && m_queued.load(std::memory_order_relaxed) == 0; ++spin)
+                spinPause();
+            lock.lock();
+        }
         if (!m_stopping && m_queue.empty()) {
             m_idle = true;
             m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
@@ -208,6 +239,7 @@ void velk_shim_delivery::run()
             return;
         const velk_shim_change change = std::move(m_queue.front());
         m_queue.pop_front();
+        m_queued.store(m_queue.size(), std::memory_order_relaxed);
         // Producers start again once a quarter of the queue has gone, not at every change.
         if (m_roomWaiters > 0 && m_queue.size() <= capacity - capacity / 4)
             m_room.notify_all();
@@ -237,5 +269,9 @@ void velk_shim_delivery::run()
         }
         m_inFlight = false;
         progressed();
+        if (change.sequence >= m_flushTarget || m_queue.empty()) {
+            m_flushTarget = UINT64_MAX;
+            m_flushed.notify_all();
+        }
     }
 }

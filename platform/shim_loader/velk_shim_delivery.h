@@ -15,8 +15,10 @@
 // the comms thread never waits for the waiter.
 
 #include "velk_shim_change.h"
+#include "velk_shim_lock.h"
 #include "velk_shim_registrations.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -78,11 +80,13 @@ private:
     void progressed();
     void run();
 
-    std::mutex m_lock;
-    std::condition_variable m_wake;      // the thread: work or stop
-    std::condition_variable m_progress;  // flush, unreg, reset: a call or a change finished
-    std::condition_variable m_room;      // producers: the queue has room again
+    velk_shim_lock m_lock;
+    std::condition_variable_any m_wake;      // the thread: work or stop
+    std::condition_variable_any m_progress;  // unreg, reset: a call or a change finished
+    std::condition_variable_any m_flushed;   // flush: the change at m_flushTarget is through
+    std::condition_variable_any m_room;      // producers: the queue has room again
     std::deque<velk_shim_change> m_queue;
+    std::atomic<std::size_t> m_queued{0};  // m_queue's size, for a look without the lock
     velk_shim_registrations m_registrations;
     std::vector<IccClientCallback*> m_recipients;  // the comms thread's, reused for every change
     uint64_t m_sequence = 0;  // orders registrations and changes alike
@@ -92,6 +96,7 @@ private:
     bool m_stopping = false;
     bool m_idle = false;          // the thread waits for work
     int m_progressWaiters = 0;
+    uint64_t m_flushTarget = UINT64_MAX;  // the earliest change a flush waits for
     int m_roomWaiters = 0;
     std::thread m_thread;
     std::thread::id m_threadId;

@@ -156,8 +156,8 @@ void scriptor::handOver(CB_REVERTIVE&& change)
 // One slice per pass of the event loop: the changes queued when it began, for
 // at most drainSliceNs, then the rest of the panel gets its turn and the next
 // pass goes on, so that no burst and no script that answers every change with
-// a new command can freeze the panel. Changes are taken one at a time, so
-// that one the script unregisters meanwhile is not delivered. A drain is
+// a new command can freeze the panel. Changes are taken a few at a time; one
+// whose device the script unregisters meanwhile is not delivered. A drain is
 // never nested: changes stay in arrival order even if a callback runs an
 // event loop.
 void scriptor::drainRevertives()
@@ -168,12 +168,20 @@ void scriptor::drainRevertives()
     QElapsedTimer slice;
     slice.start();
     std::size_t batch = d->revertives.size();
-    CB_REVERTIVE change;
-    while (batch-- > 0 && d->revertives.takeFirst(&change)) {
-        CallRevertiveCallback(change, change.type == KindDatabase);
+    std::vector<CB_REVERTIVE>& taken = d->takenRevertives;
+    while (batch > 0) {
+        const std::size_t count = d->revertives.takeSome(&taken, std::min<std::size_t>(batch, 16));
+        if (count == 0)
+            break;
+        batch -= count;
+        for (const CB_REVERTIVE& change : taken) {
+            if (!d->revertives.droppedSinceTaken(change.device))
+                CallRevertiveCallback(change, change.type == KindDatabase);
+        }
         if (slice.nsecsElapsed() >= drainSliceNs)
             break;
     }
+    taken.clear();
     d->draining = false;
     if (d->revertives.endBatch())
         QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
