@@ -152,8 +152,11 @@ TEST_F(scriptorRevertiveLoadTest, AProducerFasterThanTheScriptIsHeldBackAndLoses
 
     injector producer(0);
     const std::size_t bound = scriptorPrivate::get(c)->revertives.capacity();
-    long settled = 0;  // after the first seconds, when every queue is full
+    // Half way, when every queue has long been full (and a sanitizer's
+    // quarantine of freed memory too).
+    long settled = 0;
     long most = 0;
+    long mostLate = 0;  // from then on
     long mostBehind = 0;  // injected but not yet in the script
     QElapsedTimer clock;
     clock.start();
@@ -164,8 +167,10 @@ TEST_F(scriptorRevertiveLoadTest, AProducerFasterThanTheScriptIsHeldBackAndLoses
         mostBehind = std::max(mostBehind, injected - delivered);
         const long now = residentBytes();
         most = std::max(most, now);
-        if (settled == 0 && clock.elapsed() >= 5000)
+        if (settled == 0 && clock.elapsed() >= 15000)
             settled = now;
+        if (settled != 0)
+            mostLate = std::max(mostLate, now);
     }
     stopProducer(producer);
     ASSERT_TRUE(producer.done());
@@ -182,7 +187,8 @@ TEST_F(scriptorRevertiveLoadTest, AProducerFasterThanTheScriptIsHeldBackAndLoses
     EXPECT_GT(injected, long(bound));
     EXPECT_LT(mostBehind, long(4 * bound));
     constexpr long MB = 1024 * 1024;
-    EXPECT_LT(most - settled, 64 * MB) << "grew from " << settled / MB << " MB to " << most / MB << " MB";
+    ASSERT_GT(settled, 0);
+    EXPECT_LT(mostLate - settled, 64 * MB) << "grew from " << settled / MB << " MB to " << mostLate / MB << " MB";
     EXPECT_LT(most - before, 512 * MB) << "grew from " << before / MB << " MB to " << most / MB << " MB";
 }
 
