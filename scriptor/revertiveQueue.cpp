@@ -51,17 +51,6 @@ void revertiveQueue::madeRoom()
         m_room.notify_all();
 }
 
-bool revertiveQueue::takeFirst(CB_REVERTIVE* change)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_closed || m_changes.empty())
-        return false;
-    *change = std::move(m_changes.front());
-    m_changes.pop_front();
-    madeRoom();
-    return true;
-}
-
 std::size_t revertiveQueue::takeSome(std::vector<CB_REVERTIVE>* taken, std::size_t most)
 {
     taken->clear();

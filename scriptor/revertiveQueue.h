@@ -45,8 +45,6 @@ public:
     // device is muted. `wake` is set when the receiving thread has to be told
     // to drain (the first change since the last batch ended).
     bool push(CB_REVERTIVE&& change, bool* wake, bool mayWait = true);
-    // Takes the oldest change; false when there is none.
-    bool takeFirst(CB_REVERTIVE* change);
     // Takes up to `most` of the oldest changes, in order, into `taken` (emptied
     // first), under one lock; returns how many.
     std::size_t takeSome(std::vector<CB_REVERTIVE>* taken, std::size_t most);
