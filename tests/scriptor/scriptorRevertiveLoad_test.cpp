@@ -138,6 +138,7 @@ TEST_F(scriptorRevertiveLoadTest, AMillionChangesLeaveThePanelResponsive)
                          300000));
     tick.stop();
     EXPECT_EQ(send(c, QStringLiteral("return=n")), expectCount(changes));
+    RecordProperty("worstLatenessMs", int(worstLateness));
     EXPECT_LT(worstLateness, 500) << "the panel froze for " << worstLateness << " ms";
 }
 
@@ -188,6 +189,11 @@ TEST_F(scriptorRevertiveLoadTest, AProducerFasterThanTheScriptIsHeldBackAndLoses
     EXPECT_LT(mostBehind, long(4 * bound));
     constexpr long MB = 1024 * 1024;
     ASSERT_GT(settled, 0);
+    RecordProperty("changes", int(injected));
+    RecordProperty("mostBehind", int(mostBehind));
+    RecordProperty("residentMB", int(before / MB));
+    RecordProperty("mostResidentMB", int(most / MB));
+    RecordProperty("lateGrowthKB", int((mostLate - settled) / 1024));
     EXPECT_LT(mostLate - settled, 64 * MB) << "grew from " << settled / MB << " MB to " << mostLate / MB << " MB";
     EXPECT_LT(most - before, 512 * MB) << "grew from " << before / MB << " MB to " << most / MB << " MB";
 }
