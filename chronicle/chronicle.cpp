@@ -14,6 +14,7 @@
 #include "logQueue.h"
 #include "velk_codes.h"
 #include "velk_config.h"
+#include "velk_threadCheck.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -394,11 +395,15 @@ void chronicle::StartScroll()
 
 void chronicle::databaseMessage(const QString& text)
 {
-    QCoreApplication::postEvent(this, new MessageEvent(text));
+    // Called on the connection worker's and the query thread's threads.
+    auto* event = new MessageEvent(text);
+    velk_handOver(event);
+    QCoreApplication::postEvent(this, event);
 }
 
 void chronicle::customEvent(QEvent* event)
 {
+    velk_takeOver(event);
     qDebug().noquote() << QStringLiteral("customEvent. %1").arg(int(event->type()));
     if (event->type() == MessageEvent::eventType) {
         const QDateTime now = QDateTime::currentDateTime();

@@ -3,6 +3,7 @@
 #include "IDatabaseMessage.h"
 #include "dbConnection.h"
 #include "sqliteRows.h"
+#include "velk_threadCheck.h"
 
 #include <QDebug>
 #include <QSqlDriver>
@@ -26,6 +27,7 @@ chronicle_getData::~chronicle_getData()
 {
     qDebug().noquote() << QStringLiteral("chronicle_getData::~chronicle_getData()");
     wait();
+    velk_takeOver(this);
 }
 
 void chronicle_getData::newQuery(const QString& query)
@@ -34,6 +36,7 @@ void chronicle_getData::newQuery(const QString& query)
     m_abortRequested.store(true);
     wait();
     if (!isRunning()) {
+        velk_takeOver(this);
         m_queryText = query;
         m_abortRequested.store(false);
         start();
@@ -107,4 +110,5 @@ void chronicle_getData::run()
     if (!failure.isNull() && m_owner)
         m_owner->databaseMessage(failure);
     qDebug().noquote() << QStringLiteral("chronicle_getData::run() END read entries:%1").arg(count);
+    velk_handOver(this);
 }

@@ -14,7 +14,8 @@
 // opened again at the next reload. The GUI thread reads the buffer only while the
 // thread is not running; newQuery() waits for a run in progress before it
 // changes the text. The owner destroys the thread by requestAbort(), wait()
-// and delete.
+// and delete. Whoever finds the thread finished through isRunning() calls
+// velk_takeOver() on it before reading the rows (velk_threadCheck.h).
 
 #include <QSqlDatabase>
 #include <QString>

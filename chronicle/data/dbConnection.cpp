@@ -6,6 +6,7 @@
 #include "sqlDriverNames.h"
 #include "sqliteLower.h"
 #include "structured_exception.h"
+#include "velk_threadCheck.h"
 
 #include <QDebug>
 #include <QList>
@@ -184,6 +185,7 @@ dbConnection::~dbConnection()
 {
     terminate();
     wait();
+    velk_takeOver(this);
     // A borrower that still holds the token (a query hanging on a stalled
     // server) is using the connection on its own thread: closing it under
     // that query would pull the driver's handle away from it. The
@@ -191,7 +193,7 @@ dbConnection::~dbConnection()
     const bool free = m_accessLock->tryAcquire();
     bool own = false;
     {
-        QMutexLocker guard(&m_stateLock);
+        std::lock_guard<std::mutex> guard(m_stateLock);
         own = free && m_database.isValid();
         if (own)
             m_database.close();
@@ -209,7 +211,7 @@ void dbConnection::start()
         return;
     bool handedOut = false;
     {
-        QMutexLocker guard(&m_stateLock);
+        std::lock_guard<std::mutex> guard(m_stateLock);
         m_attemptMain = mainSettings;
         m_attemptReserve = reserveSettings;
         // From here on nobody gets the old connection: the attempt removes it.
@@ -228,7 +230,7 @@ void dbConnection::terminate()
     m_accessLock->giveUpWaiting();
     std::shared_ptr<pendingOpen> pending;
     {
-        QMutexLocker guard(&m_stateLock);
+        std::lock_guard<std::mutex> guard(m_stateLock);
         pending = m_pending;
     }
     if (!pending)
@@ -240,7 +242,7 @@ void dbConnection::terminate()
 
 QSqlDatabase dbConnection::openDatabase() const
 {
-    QMutexLocker guard(&m_stateLock);
+    std::lock_guard<std::mutex> guard(m_stateLock);
     if (m_database.isValid() && m_database.isOpen() && !m_broken && QSqlDatabase::contains(m_connectionName))
         return m_database;
     return QSqlDatabase();
@@ -258,7 +260,7 @@ QString dbConnection::currentHostName() const
 
 QString dbConnection::lastErrorText()
 {
-    QMutexLocker guard(&m_stateLock);
+    std::lock_guard<std::mutex> guard(m_stateLock);
     if (!QSqlDatabase::contains(m_connectionName))
         m_database = QSqlDatabase();
     if (!m_database.isValid())
@@ -287,7 +289,7 @@ bool dbConnection::queryFailed(const QSqlError& error)
 {
     bool marked = false;
     {
-        QMutexLocker guard(&m_stateLock);
+        std::lock_guard<std::mutex> guard(m_stateLock);
         if (!meansConnectionLost(error, m_driverName))
             return false;
         if (m_database.isValid() && !m_broken)
@@ -301,13 +303,13 @@ bool dbConnection::queryFailed(const QSqlError& error)
 
 QString dbConnection::logTextIndex() const
 {
-    QMutexLocker guard(&m_stateLock);
+    std::lock_guard<std::mutex> guard(m_stateLock);
     return m_textIndex;
 }
 
 QString dbConnection::driverName() const
 {
-    QMutexLocker guard(&m_stateLock);
+    std::lock_guard<std::mutex> guard(m_stateLock);
     return m_driverName;
 }
 
@@ -316,7 +318,7 @@ void dbConnection::run()
     try {
         dbConnectionSettings main, reserve;
         {
-            QMutexLocker guard(&m_stateLock);
+            std::lock_guard<std::mutex> guard(m_stateLock);
             main = m_attemptMain;
             reserve = m_attemptReserve;
         }
@@ -336,8 +338,10 @@ void dbConnection::run()
         }
     } catch (structured_exception& fault) {
         writeDebugLog("dbConnection::run() thrown exception %x from %x", fault.faultCode(), fault.faultAddress());
+        velk_handOver(this);
         throw;
     }
+    velk_handOver(this);
 }
 
 bool dbConnection::connectWith(const dbConnectionSettings& settings)
@@ -356,7 +360,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     if (!m_accessLock->acquireUnlessGivenUp())
         return false;
     {
-        QMutexLocker guard(&m_stateLock);
+        std::lock_guard<std::mutex> guard(m_stateLock);
         m_database = QSqlDatabase();
         m_broken = false;
         m_driverName = settings.driver;
@@ -403,7 +407,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     pending->sqlite = qtDriver == QLatin1String("QSQLITE");
     entry = QSqlDatabase();
     {
-        QMutexLocker guard(&m_stateLock);
+        std::lock_guard<std::mutex> guard(m_stateLock);
         m_pending = pending;
     }
     if (m_terminated.load()) {
@@ -418,7 +422,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     if (!pending->done || pending->cleanedUpByOpener) {
         // Abandoned while the driver still tried; the opener cleans up.
         wait.unlock();
-        QMutexLocker guard(&m_stateLock);
+        std::lock_guard<std::mutex> guard(m_stateLock);
         m_pending.reset();
         return false;
     }
@@ -433,7 +437,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     if (QSqlDriver* driver = database.driver())
         driver->moveToThread(m_ownerThread);
     {
-        QMutexLocker guard(&m_stateLock);
+        std::lock_guard<std::mutex> guard(m_stateLock);
         m_pending.reset();
         m_database = database;
         m_textIndex = textIndex;

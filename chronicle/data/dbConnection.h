@@ -43,16 +43,19 @@
 // the worker and holds no lock that a surviving user needs. The owner still
 // stops its borrowers, and drops its models and queries, before it deletes
 // the worker: deleting it closes and removes the connection it holds.
+// Whoever finds the worker finished (isRunning() false, or after wait())
+// calls velk_takeOver() on it before it touches what run() wrote
+// (velk_threadCheck.h); the destructor does so itself.
 
 #include "IDatabaseMessage.h"
 #include "dbConnectionSettings.h"
 
-#include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class QSqlError;
 class dbAccessLock;
@@ -126,8 +129,9 @@ private:
     std::atomic<bool> m_terminated{false};
 
     // Guards the members below, which the worker, the owner and the query
-    // thread share.
-    mutable QMutex m_stateLock;
+    // thread share. A standard mutex, which the thread checks see (Qt's own
+    // locks are invisible to them).
+    mutable std::mutex m_stateLock;
     QSqlDatabase m_database;
     bool m_broken = false;
     QString m_driverName;

@@ -1,5 +1,7 @@
 #include "logInstanceRegistry.h"
 
+#include "velk_threadCheck.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMap>
@@ -54,6 +56,7 @@ bool logInstanceRegistry::postTo(int instanceId, QEvent* event)
         delete event;
         return false;
     }
+    velk_handOver(event);
     QCoreApplication::postEvent(control, event);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "logQueueWorker.h"
 
 #include "velk_system.h"
+#include "velk_threadCheck.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -84,6 +85,8 @@ bool logQueueWorker::stop()
     m_paused.notify_all();
     debug("waiting on log queue termination");
     const bool ended = m_thread->wait(stopWaitMs);
+    if (ended)
+        velk_takeOver(this);
     debug("log queue thread termination complete");
     if (!ended) {
         // The thread still uses this object: it may never be freed.
@@ -139,6 +142,7 @@ void logQueueWorker::run()
         m_wakePending = false;
     }
     debug("log queue thread is exiting...");
+    velk_handOver(this);
 }
 
 void logQueueWorker::serve(logQueue* queue, bool* previousFired)

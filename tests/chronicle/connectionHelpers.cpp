@@ -1,9 +1,9 @@
 #include "connectionHelpers.h"
 
 #include "dbConnection.h"
+#include "velk_childProcess.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QTest>
 #include <arpa/inet.h>
@@ -107,13 +107,7 @@ namespace mariaDb {
 namespace {
 bool script(const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(qEnvironmentVariable("VELK_MARIADB_SCRIPT"), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000))
-        return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return velk_runProgram(qEnvironmentVariable("VELK_MARIADB_SCRIPT"), arguments, 120000) == 0;
 }
 }
 

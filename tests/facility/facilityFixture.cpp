@@ -4,7 +4,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <thread>
 
 namespace {
@@ -63,17 +62,12 @@ std::unique_ptr<velk_shim_network> NetworkedFacility::client(const char* user)
 
 void NetworkedFacility::startService()
 {
-    m_service = std::make_unique<QProcess>();
-    m_service->setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VELK_BROKER", QStringLiteral("127.0.0.1:%1").arg(m_port));
-    environment.insert("VELK_BROKER_LOGIN", m_dir + "/logins/facility.login");
-    environment.insert("CC_ROOT", m_root.path());
-    environment.insert("CC_SYSTEM", "facility");
-    m_service->setProcessEnvironment(environment);
+    m_service = std::make_unique<velk_childProcess>();
+    const QStringList environment{QStringLiteral("VELK_BROKER=127.0.0.1:%1").arg(m_port),
+                                  "VELK_BROKER_LOGIN=" + m_dir + "/logins/facility.login",
+                                  "CC_ROOT=" + m_root.path(), "CC_SYSTEM=facility"};
     m_serviceOutput.clear();
-    m_service->start(QStringLiteral(VELK_FACILITY_EXE), {});
-    ASSERT_TRUE(m_service->waitForStarted(10000));
+    ASSERT_TRUE(m_service->start(QStringLiteral(VELK_FACILITY_EXE), {}, environment));
     ASSERT_TRUE(eventually([&] { return serviceOutput().contains("velk-facility: connected to the broker"); }))
         << serviceOutput().toStdString();
 }
@@ -93,10 +87,8 @@ void NetworkedFacility::stopService()
 
 QString NetworkedFacility::serviceOutput()
 {
-    if (m_service) {
-        m_service->waitForReadyRead(0);
-        m_serviceOutput += QString::fromLocal8Bit(m_service->readAll());
-    }
+    if (m_service)
+        m_serviceOutput += QString::fromLocal8Bit(m_service->readOutput());
     return m_serviceOutput;
 }
 
@@ -124,9 +116,9 @@ bool NetworkedFacility::eventually(const std::function<bool()>& condition, int m
 
 QString NetworkedFacility::broker(const QStringList& arguments)
 {
-    QProcess script;
-    script.start(qEnvironmentVariable("VELK_FACILITY_BROKER_SCRIPT"), arguments);
-    EXPECT_TRUE(script.waitForFinished(30000));
-    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-    return QString::fromLocal8Bit(script.readAllStandardOutput());
+    QByteArray output, errors;
+    const int exitCode = velk_runProgram(qEnvironmentVariable("VELK_FACILITY_BROKER_SCRIPT"), arguments, 30000,
+                                         &output, &errors);
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    return QString::fromLocal8Bit(output);
 }

@@ -5,9 +5,9 @@
 // what its drivers write stays in the test's folder.
 
 #include "velk_shim_broker.h"
+#include "velk_childProcess.h"
 #include "velk_shim_network.h"
 
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -45,6 +45,6 @@ private:
     QString m_dir;
     int m_port = 0;
     QTemporaryDir m_root;
-    std::unique_ptr<QProcess> m_service;
+    std::unique_ptr<velk_childProcess> m_service;
     QString m_serviceOutput;
 };
