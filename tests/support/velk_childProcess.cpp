@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,19 +54,37 @@ pid_t spawn(const QString& program, const QStringList& arguments, const QStringL
     std::vector<char*> argv = pointers(argumentTexts);
     std::vector<char*> envp = pointers(environmentTexts);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out >= 0)
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (err >= 0)
-        posix_spawn_file_actions_adddup2(&actions, err, 2);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
+    // Tells the parent whether the program runs: closed by the exec, or
+    // written the exec's error.
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only system calls from here: the other threads of the test are gone.
+        // A test that ends abruptly takes its programs with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int nothing = ::open("/dev/null", O_RDWR);
+        ::dup2(nothing, 0);
+        ::dup2(out >= 0 ? out : nothing, 1);
+        if (err >= 0)
+            ::dup2(err, 2);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        const int error = errno;
+        (void)!::write(status[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(status[1]);
+    int error = 0;
+    const bool execFailed = pid > 0 && ::read(status[0], &error, sizeof error) == ssize_t(sizeof error);
+    ::close(status[0]);
+    if (pid < 0)
+        return -1;
+    if (execFailed) {
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
 }
 
 // Reaps `pid` once it has ended, within `ms`; its wait status in *status.

@@ -1,9 +1,10 @@
 #pragma once
 // A program that a test starts: the facility service, the broker's and the
-// MariaDB servers' scripts. Started with posix_spawn, not QProcess: QProcess
-// runs the new program's first steps on the test's own memory (vfork), which
-// the thread checks' bookkeeping does not survive, so every check after it
-// in the test would be wrong.
+// MariaDB servers' scripts. Started with fork and exec, not QProcess:
+// QProcess runs the new program's first steps on the test's own memory
+// (vfork), which the thread checks' bookkeeping does not survive, so every
+// check after it in the test would be wrong. A program ends with the test
+// that started it, also when the test ends abruptly.
 
 #include <QByteArray>
 #include <QString>
