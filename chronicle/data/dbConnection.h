@@ -43,9 +43,10 @@
 // the worker and holds no lock that a surviving user needs. The owner still
 // stops its borrowers, and drops its models and queries, before it deletes
 // the worker: deleting it closes and removes the connection it holds.
-// Whoever finds the worker finished (isRunning() false, or after wait())
-// calls velk_takeOver() on it before it touches what run() wrote
-// (velk_threadCheck.h); the destructor does so itself.
+// run() ends with velk_handOver(this) and the destructor takes over after
+// wait(), so that the thread checks see the worker's thread end before the
+// worker goes (velk_threadCheck.h); everything else it shares is under
+// m_stateLock or atomic.
 
 #include "IDatabaseMessage.h"
 #include "dbConnectionSettings.h"

@@ -22,7 +22,8 @@ public:
     static void leave(int instanceId);
     static QObject* find(int instanceId);
     // Posts the event to the control registered under the number, or deletes
-    // it when there is none; true when it was posted.
+    // it when there is none; true when it was posted. The event is marked
+    // handed over (velk_threadCheck.h): the control's customEvent() takes it.
     static bool postTo(int instanceId, QEvent* event);
     // Controls registered now (tests).
     static int count();

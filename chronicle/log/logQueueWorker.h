@@ -9,7 +9,9 @@
 // only for such short list operations, never while a callback runs or while
 // the worker pauses. leave() waits until the worker no longer fires the
 // queue, which is at most one callback and one pause: the worker checks
-// between reports whether the queue is going away.
+// between reports whether the queue is going away. The thread's end is
+// marked for the thread checks, which stop() takes over once wait() saw it
+// (velk_threadCheck.h).
 
 #include "logQueue.h"
 
