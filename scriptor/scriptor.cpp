@@ -6,6 +6,7 @@
 #include "scriptGuards.h"
 #include "scriptPath.h"
 #include "velk_text.h"
+#include "velk_threadCheck.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -75,6 +76,8 @@ scriptor::~scriptor()
     d->revertives.close();
     if (d->shim)
         d->shim->unreg(this, 0, 0);
+    // A drain the comms thread posted and nobody ran goes with the control.
+    velk_takeOver(this);
 
     defaultvalues();
     // Panels and popups go now, even if the control goes while one of its

@@ -153,6 +153,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A drain of the changes the comms thread handed over.
+    void customEvent(QEvent* event) override;
 
 private:
     friend class scriptorPrivate;
@@ -195,6 +197,7 @@ private:
     // Queues a change for this control's thread.
     void handOver(CB_REVERTIVE&& change);
     void drainRevertives();
+    void postDrain();
     void CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase);
 
     const std::unique_ptr<scriptorPrivate> d;

@@ -3,9 +3,12 @@
 #include "scriptor.h"
 #include "scriptor_p.h"
 #include "velk_text.h"
+#include "velk_threadCheck.h"
 
 #include <QDebug>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
 #include <lua.hpp>
 
@@ -150,7 +153,35 @@ void scriptor::handOver(CB_REVERTIVE&& change)
     bool wake = false;
     const bool mayWait = QThread::currentThread() != thread();
     if (d->revertives.push(std::move(change), &wake, mayWait) && wake)
-        QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
+        postDrain();
+}
+
+namespace {
+QEvent::Type drainEventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+}
+
+// The drain is posted as an event made here, so that the thread checks see
+// it handed over whole (velk_threadCheck.h); the control takes it over when
+// it runs the drain, or when it goes with the drain still queued.
+void scriptor::postDrain()
+{
+    auto* event = new QEvent(drainEventType());
+    velk_handOver(this);
+    QCoreApplication::postEvent(this, event);
+}
+
+void scriptor::customEvent(QEvent* event)
+{
+    velk_takeOver(this);
+    if (event->type() != drainEventType()) {
+        velk_client_runtime::customEvent(event);
+        return;
+    }
+    drainRevertives();
 }
 
 // One slice per pass of the event loop: the changes queued when it began, for
@@ -184,7 +215,7 @@ void scriptor::drainRevertives()
     taken.clear();
     d->draining = false;
     if (d->revertives.endBatch())
-        QMetaObject::invokeMethod(this, &scriptor::drainRevertives, Qt::QueuedConnection);
+        postDrain();
 }
 
 // The table is built on the Lua stack, presized for its six fields.
