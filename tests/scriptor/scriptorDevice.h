@@ -5,6 +5,7 @@
 #include "scriptorFixture.h"
 #include "velk_shim_simulation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 // Lua: take() returns the record and empties it; every other "return="
@@ -45,7 +46,18 @@ protected:
     static void settle()
     {
         velk_shim_simulation::flush();
-        QCoreApplication::sendPostedEvents();
+        // A drain takes one slice of an event-loop pass, so a long queue (or
+        // a slow build) takes several passes.
+        for (int pass = 0; pass < 100000; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            bool queued = false;
+            for (QWidget* widget : QApplication::allWidgets()) {
+                if (auto* control = qobject_cast<scriptor*>(widget))
+                    queued = queued || !scriptorPrivate::get(control)->revertives.isEmpty();
+            }
+            if (!queued)
+                return;
+        }
     }
     static QString eval(scriptor* c, const QString& expression) { return send(c, QStringLiteral("return=") + expression); }
     static QString take(scriptor* c)
