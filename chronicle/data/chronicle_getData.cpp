@@ -6,6 +6,7 @@
 #include "velk_threadCheck.h"
 
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,14 +21,32 @@ chronicle_getData::chronicle_getData(const QString& query, dbConnection* connect
     , m_owner(owner)
 {
     qDebug().noquote() << QStringLiteral("chronicle_getData::chronicle_getData()");
-    start();
+    m_runAsked = true;
+    m_thread = std::thread([this] { serve(); });
 }
 
 chronicle_getData::~chronicle_getData()
 {
     qDebug().noquote() << QStringLiteral("chronicle_getData::~chronicle_getData()");
     wait();
-    velk_takeOver(this);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ending = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+bool chronicle_getData::isRunning() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_runAsked;
+}
+
+void chronicle_getData::wait()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [this] { return !m_runAsked; });
 }
 
 void chronicle_getData::newQuery(const QString& query)
@@ -35,16 +54,36 @@ void chronicle_getData::newQuery(const QString& query)
     qDebug().noquote() << QStringLiteral("chronicle_getData::newQuery(QString query)");
     m_abortRequested.store(true);
     wait();
-    if (!isRunning()) {
-        velk_takeOver(this);
-        m_queryText = query;
-        m_abortRequested.store(false);
-        start();
-    } else {
+    bool asked = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_runAsked) {
+            m_queryText = query;
+            m_abortRequested.store(false);
+            m_runAsked = asked = true;
+        }
+    }
+    if (asked)
+        m_changed.notify_all();
+    else
         qDebug().noquote() << QStringLiteral(
             "chronicle_getData::newQuery(QString query) query is already running, do nothing");
-    }
     qDebug().noquote() << QStringLiteral("chronicle_getData::newQuery(QString query) END");
+}
+
+void chronicle_getData::serve()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+        m_changed.wait(guard, [this] { return m_runAsked || m_ending; });
+        if (m_ending)
+            return;
+        guard.unlock();
+        run();
+        guard.lock();
+        m_runAsked = false;
+        m_changed.notify_all();
+    }
 }
 
 int chronicle_getData::readQuery(const QSqlDatabase& database, QString* failure)

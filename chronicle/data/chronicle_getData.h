@@ -6,52 +6,62 @@
 // SQLite logs are read straight from the SQLite library (sqliteRows.h),
 // every other database through the toolkit's query.
 //
-// Threads. run() borrows the connection between lockDatabase() and
-// unlockDatabase() for the whole of executing and reading, and keeps no
-// query or handle on it afterwards, so the connection worker may replace the
-// connection between runs. A failed query is passed to the worker's
-// queryFailed() before the lock goes, so a connection that is gone is
-// opened again at the next reload. The GUI thread reads the buffer only while the
-// thread is not running; newQuery() waits for a run in progress before it
-// changes the text. The owner destroys the thread by requestAbort(), wait()
-// and delete. Whoever finds the thread finished through isRunning() calls
-// velk_takeOver() on it before reading the rows (velk_threadCheck.h).
+// Threads. One thread, started by the constructor, runs the first query and
+// then waits for each next one: a load does not pay for starting a thread.
+// "Running" below means a run asked for and not yet ended. run() borrows the
+// connection between lockDatabase() and unlockDatabase() for the whole of
+// executing and reading, and keeps no query or handle on it afterwards, so
+// the connection worker may replace the connection between runs. A failed
+// query is passed to the worker's queryFailed() before the lock goes, so a
+// connection that is gone is opened again at the next reload. The GUI thread
+// reads the buffer only while no run is in progress; newQuery() waits for a
+// run in progress before it changes the text. The owner destroys the thread
+// by requestAbort(), wait() and delete; the destructor ends the thread.
 
-#include <QSqlDatabase>
 #include <QString>
-#include <QThread>
 #include <QVariant>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class IDatabaseMessage;
+class QSqlDatabase;
 class dbConnection;
 
-class chronicle_getData : public QThread
+class chronicle_getData
 {
-    Q_OBJECT
 public:
     enum { bufferRows = 2000, columnCount = 8 };
 
-    // Starts the thread at once. maxRows is kept for every later query.
+    // Starts the thread and its first run at once. maxRows is kept for
+    // every later query.
     chronicle_getData(const QString& query, dbConnection* connection, int maxRows, IDatabaseMessage* owner,
                       bool acceptRowsWithoutText);
-    ~chronicle_getData() override;
+    ~chronicle_getData();
+    chronicle_getData(const chronicle_getData&) = delete;
+    chronicle_getData& operator=(const chronicle_getData&) = delete;
 
     // GUI thread: runs again with a new text, after a run in progress.
     void newQuery(const QString& query);
     void requestAbort() { m_abortRequested.store(true); }
 
+    // A run is in progress; wait() returns when it has ended.
+    bool isRunning() const;
+    void wait();
+
     int readCount() const { return m_rowCount.load(); }
     // Column c of the log columns in row r (date_time, mSec, level, state,
     // device_name, process_id, text, usergroup); only while not running.
     const QVariant& rowValue(int row, int column) const { return m_rows[size_t(row) * columnCount + size_t(column)]; }
+    // Only while not running.
     QString queryText() const { return m_queryText; }
 
-protected:
-    void run() override;
-
 private:
+    // The thread's body: each run asked for, until the destructor.
+    void serve();
+    void run();
     // Through the toolkit's query; the rows it read.
     int readQuery(const QSqlDatabase& database, QString* failure);
 
@@ -63,4 +73,11 @@ private:
     std::atomic<bool> m_abortRequested{false};
     const bool m_acceptRowsWithoutText;
     IDatabaseMessage* const m_owner;
+
+    // Guards the three flags; `changed` tells of each change.
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_runAsked = false; // a run that has not ended
+    bool m_ending = false;   // the destructor ends the thread
+    std::thread m_thread;
 };

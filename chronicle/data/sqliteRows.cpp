@@ -1,6 +1,10 @@
 #include "sqliteRows.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <sqlite3.h>
+
+#include <vector>
 
 sqlite3* sqliteHandle(const QVariant& driverHandle)
 {
@@ -10,18 +14,109 @@ sqlite3* sqliteHandle(const QVariant& driverHandle)
 }
 
 namespace {
-QVariant columnValue(sqlite3_stmt* statement, int column)
+// The texts of one column that repeat down a read: devices, processes,
+// groups and the texts of alarms that come and go are decoded once and
+// shared after. A column whose texts hardly repeat (the times) stops being
+// looked up after a few rows, so it pays for no more than those.
+class columnTexts
+{
+public:
+    bool worthLooking() const { return m_looking; }
+
+    const QString* find(const char* bytes, int size)
+    {
+        const auto found = m_texts.constFind(QByteArray::fromRawData(bytes, size));
+        ++m_looks;
+        if (found != m_texts.cend())
+            ++m_found;
+        if (m_looks == trialLooks && m_found * 4 < m_looks)
+            m_looking = false;
+        return found != m_texts.cend() ? &found.value() : nullptr;
+    }
+
+    void keep(const char* bytes, int size, const QString& text)
+    {
+        if (m_texts.size() < mostTexts)
+            m_texts.insert(QByteArray(bytes, size), text);
+    }
+
+private:
+    enum { trialLooks = 32, mostTexts = 512 };
+    QHash<QByteArray, QString> m_texts;
+    int m_looks = 0;
+    int m_found = 0;
+    bool m_looking = true;
+};
+
+bool isAscii(const char* bytes, int size)
+{
+    unsigned char any = 0;
+    for (int i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(bytes[i]);
+    return any < 0x80;
+}
+
+// The value's own string, made one when it holds something else.
+QString* textIn(QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString)
+        value = QVariant(QString());
+    return static_cast<QString*>(value.data());
+}
+
+// Decodes into the string the value holds when nobody else holds it and it
+// has room (the times, which the list turns into dates and never keeps);
+// otherwise into a new string, so a text the list kept stays as it was.
+void decodeText(QVariant& value, const char* bytes, int size)
+{
+    QString* text = textIn(value);
+    if (text->isDetached() && text->capacity() >= size && isAscii(bytes, size)) {
+        text->resize(size);
+        char16_t* out = reinterpret_cast<char16_t*>(text->data());
+        for (int i = 0; i < size; ++i)
+            out[i] = static_cast<unsigned char>(bytes[i]);
+        return;
+    }
+    *text = QString::fromUtf8(bytes, size);
+}
+
+template <typename T>
+void setNumber(QVariant& value, T number)
+{
+    if (value.typeId() == QMetaType::fromType<T>().id())
+        *static_cast<T*>(value.data()) = number;
+    else
+        value = QVariant(number);
+}
+
+void copyValue(sqlite3_stmt* statement, int column, QVariant& value, columnTexts& texts)
 {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+        setNumber<qint64>(value, qint64(sqlite3_column_int64(statement, column)));
+        return;
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column));
+        setNumber<double>(value, sqlite3_column_double(statement, column));
+        return;
     case SQLITE_NULL:
-        return QVariant();
+        if (value.isValid())
+            value = QVariant();
+        return;
     default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        if (!texts.worthLooking()) {
+            decodeText(value, bytes, size);
+            return;
+        }
+        if (const QString* known = texts.find(bytes, size)) {
+            *textIn(value) = *known;
+            return;
+        }
+        QString* text = textIn(value);
+        *text = QString::fromUtf8(bytes, size);
+        texts.keep(bytes, size, *text);
+        return;
     }
     }
 }
@@ -47,7 +142,8 @@ sqliteRead readSqliteRows(sqlite3* database, const QString& sql, int columns, in
         sqlite3_finalize(statement);
         return read;
     }
-    while (read.rows < maxRows && !abort.load()) {
+    std::vector<columnTexts> texts(size_t(qMax(columns, 0)));
+    while (read.rows < maxRows && !abort.load(std::memory_order_relaxed)) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_DONE)
             break;
@@ -62,7 +158,7 @@ sqliteRead readSqliteRows(sqlite3* database, const QString& sql, int columns, in
         }
         QVariant* row = rows + size_t(read.rows) * size_t(columns);
         for (int column = 0; column < columns; ++column)
-            row[column] = columnValue(statement, column);
+            copyValue(statement, column, row[column], texts[size_t(column)]);
         ++read.rows;
     }
     sqlite3_finalize(statement);

@@ -5,6 +5,12 @@
 // the cost of a load. The values come out as the driver gives them: texts
 // as QString, numbers as 64-bit integers, NULL as an invalid value.
 //
+// The buffer is filled in place: a value that already holds a number gets the
+// new number, a string that nobody else holds gets the new text in its own
+// room, and a text that repeats down a column is decoded once per read and
+// shared. A string that someone kept (an entry of the list) is never written
+// to; its value gets a new string.
+//
 // The caller holds the connection (the connection worker's lock) for the
 // whole call; the handle is the driver's own.
 
