@@ -1,7 +1,7 @@
 // The log control's costs, each held against what it wraps, in one run:
 // - a load of 2000 rows from a 1,000,000-row SQLite log by the query thread,
 //   against the same SQL stepped through the SQLite library itself (and the
-//   thread's reading alone, to tell it from the thread's start);
+//   thread's reading alone, to tell it from the hand-over to the thread);
 // - the same for a load filtered by device and level;
 // - the GUI thread's cost of one live report on a full list of 2000 entries,
 //   against putting one plain item into a plain list of 2000;
@@ -104,7 +104,75 @@ public:
     }
 };
 
-// The control's query thread on an open connection to the log.
+// One row as the SQLite library gives it: texts copied out as bytes.
+struct directRow
+{
+    std::string dateTime, device, process, text, group;
+    long long msec, level, state;
+};
+
+// Steps `text` and copies up to 2000 rows out; the rows copied.
+int readDirect(sqlite3* db, const QByteArray& text, std::vector<directRow>& rows)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    int count = 0;
+    while (count < 2000 && sqlite3_step(statement) == SQLITE_ROW) {
+        directRow& r = rows[size_t(count++)];
+        const auto textAt = [statement](int column) {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            return std::string(value ? value : "", size_t(sqlite3_column_bytes(statement, column)));
+        };
+        r.dateTime = textAt(0);
+        r.msec = sqlite3_column_int64(statement, 1);
+        r.level = sqlite3_column_int64(statement, 2);
+        r.state = sqlite3_column_int64(statement, 3);
+        r.device = textAt(4);
+        r.process = textAt(5);
+        r.text = textAt(6);
+        r.group = textAt(7);
+    }
+    sqlite3_finalize(statement);
+    return count;
+}
+
+sqlite3* openLog()
+{
+    const QByteArray file = QFile::encodeName(millionRowLog());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// Both sides hand over the same rows: the query thread's decoded texts and
+// numbers against the library's own.
+bool sameRows(const chronicle_getData& thread, const QStringList& filterCommands)
+{
+    sqlite3* db = openLog();
+    if (!db)
+        return false;
+    std::vector<directRow> rows(2000);
+    const int count = readDirect(db, queryText(filterCommands).toUtf8(), rows);
+    sqlite3_close(db);
+    if (count != thread.readCount())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const directRow& r = rows[size_t(i)];
+        const auto text = [&thread, i](int column) { return thread.rowValue(i, column).toString().toStdString(); };
+        const auto number = [&thread, i](int column) { return thread.rowValue(i, column).toLongLong(); };
+        if (text(0) != r.dateTime || number(1) != r.msec || number(2) != r.level || number(3) != r.state
+            || text(4) != r.device || text(5) != r.process || text(6) != r.text || text(7) != r.group)
+            return false;
+    }
+    return true;
+}
+
+// The control's query thread on an open connection to the log: a load asked
+// for until its 2000 rows are in the buffer as the list reads them (texts
+// decoded into the toolkit's strings).
 void throughQueryThread(benchmark::State& state, const QStringList& filterCommands)
 {
     const QString file = millionRowLog();
@@ -125,48 +193,24 @@ void throughQueryThread(benchmark::State& state, const QStringList& filterComman
         thread.wait();
     }
     state.counters["rows"] = thread.readCount();
+    if (!sameRows(thread, filterCommands))
+        state.SkipWithError("the query thread's rows differ from the library's");
 }
 
-// The same SQL stepped by the SQLite library, each value copied out as the
-// query thread copies it.
+// The same SQL stepped by the SQLite library, each value copied out as bytes
+// (the query thread decodes its texts besides).
 void directSqlite(benchmark::State& state, const QStringList& filterCommands)
 {
-    const QByteArray file = QFile::encodeName(millionRowLog());
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3* db = openLog();
+    if (!db) {
         state.SkipWithError("cannot open the log");
-        sqlite3_close(db);
         return;
     }
     const QByteArray text = queryText(filterCommands).toUtf8();
-    struct row
-    {
-        std::string dateTime, device, process, text, group;
-        long long msec, level, state;
-    };
-    std::vector<row> rows(2000);
+    std::vector<directRow> rows(2000);
     int count = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
-        count = 0;
-        while (count < 2000 && sqlite3_step(statement) == SQLITE_ROW) {
-            row& r = rows[size_t(count++)];
-            const auto textAt = [statement](int column) {
-                const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-                return std::string(value ? value : "", size_t(sqlite3_column_bytes(statement, column)));
-            };
-            r.dateTime = textAt(0);
-            r.msec = sqlite3_column_int64(statement, 1);
-            r.level = sqlite3_column_int64(statement, 2);
-            r.state = sqlite3_column_int64(statement, 3);
-            r.device = textAt(4);
-            r.process = textAt(5);
-            r.text = textAt(6);
-            r.group = textAt(7);
-        }
-        sqlite3_finalize(statement);
-    }
+    for (auto _ : state)
+        count = readDirect(db, text, rows);
     state.counters["rows"] = count;
     sqlite3_close(db);
 }

@@ -89,22 +89,25 @@ void setNumber(QVariant& value, T number)
         value = QVariant(number);
 }
 
+// The caller holds the connection's mutex, which makes the column's value a
+// protected one for the value functions.
 void copyValue(sqlite3_stmt* statement, int column, QVariant& value, columnTexts& texts)
 {
-    switch (sqlite3_column_type(statement, column)) {
+    sqlite3_value* cell = sqlite3_column_value(statement, column);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
-        setNumber<qint64>(value, qint64(sqlite3_column_int64(statement, column)));
+        setNumber<qint64>(value, qint64(sqlite3_value_int64(cell)));
         return;
     case SQLITE_FLOAT:
-        setNumber<double>(value, sqlite3_column_double(statement, column));
+        setNumber<double>(value, sqlite3_value_double(cell));
         return;
     case SQLITE_NULL:
         if (value.isValid())
             value = QVariant();
         return;
     default: {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const int size = sqlite3_column_bytes(statement, column);
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const int size = sqlite3_value_bytes(cell);
         if (!texts.worthLooking()) {
             decodeText(value, bytes, size);
             return;
@@ -143,6 +146,11 @@ sqliteRead readSqliteRows(sqlite3* database, const QString& sql, int columns, in
         return read;
     }
     std::vector<columnTexts> texts(size_t(qMax(columns, 0)));
+    // Held for the whole read: each call below would take it again, and the
+    // rows' values may be read through the value functions. Nobody else uses
+    // the connection meanwhile (the caller holds it).
+    sqlite3_mutex* const mutex = sqlite3_db_mutex(database);
+    sqlite3_mutex_enter(mutex);
     while (read.rows < maxRows && !abort.load(std::memory_order_relaxed)) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_DONE)
@@ -162,5 +170,6 @@ sqliteRead readSqliteRows(sqlite3* database, const QString& sql, int columns, in
         ++read.rows;
     }
     sqlite3_finalize(statement);
+    sqlite3_mutex_leave(mutex);
     return read;
 }
