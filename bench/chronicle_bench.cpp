@@ -1,7 +1,7 @@
 // The log control's costs, each held against what it wraps, in one run:
 // - a load of 2000 rows from a 1,000,000-row SQLite log by the query thread,
 //   against the same SQL stepped through the SQLite library itself (and the
-//   thread's reading alone, to tell it from the hand-over to the thread);
+//   thread's reading alone and its hand-over alone, to tell them apart);
 // - the same for a load filtered by device and level;
 // - the GUI thread's cost of one live report on a full list of 2000 entries,
 //   against putting one plain item into a plain list of 2000;
@@ -217,6 +217,29 @@ void directSqlite(benchmark::State& state, const QStringList& filterCommands)
 
 void load2000QueryThread(benchmark::State& state) { throughQueryThread(state, {}); }
 
+// The hand-over alone: the same query asked for no rows, to the thread and back.
+void handOverQueryThread(benchmark::State& state)
+{
+    nullSink sink;
+    dbConnection connection(false, QString(), &sink);
+    connection.mainSettings = dbConnectionSettings{true, QStringLiteral("QSQLITE"), millionRowLog(), {}, {}, {}};
+    connection.start();
+    connection.wait();
+    if (!connection.openDatabase().isValid()) {
+        state.SkipWithError("no connection to the log");
+        return;
+    }
+    QString text = queryText({});
+    text.replace(QStringLiteral("LIMIT 0,2000"), QStringLiteral("LIMIT 0,0"));
+    chronicle_getData thread(text, &connection, 2000, &sink, false);
+    thread.wait();
+    for (auto _ : state) {
+        thread.newQuery(text);
+        thread.wait();
+    }
+    state.counters["rows"] = thread.readCount();
+}
+
 // The query thread's reading alone, on this thread (no thread start).
 void load2000Reading(benchmark::State& state)
 {
@@ -336,6 +359,7 @@ void pacing(benchmark::State& state)
 
 BENCHMARK(load2000QueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(load2000Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(handOverQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(filteredQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(filteredSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(liveReport)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -362,6 +386,8 @@ int main(int argc, char** argv)
     print("maxShow=2000 load by the query thread vs the same SQL through SQLite (goal 1.3)", "load2000QueryThread",
           "load2000Sqlite");
     print("the same reading alone, without its thread, vs SQLite", "load2000Reading", "load2000Sqlite");
+    print("the hand-over to the thread and back (no rows) vs the whole load", "handOverQueryThread",
+          "load2000QueryThread");
     print("load filtered by device and level, query thread vs SQLite", "filteredQueryThread", "filteredSqlite");
     print("filtered load vs unfiltered load, both by the query thread", "filteredQueryThread", "load2000QueryThread");
     print("one live report on the GUI thread vs one plain item in a plain list", "liveReport", "plainItem");
