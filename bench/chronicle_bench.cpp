@@ -255,6 +255,27 @@ void load2000Reading(benchmark::State& state)
 }
 BENCHMARK(load2000Reading)->Unit(benchmark::kMillisecond)->UseRealTime();
 void load2000Sqlite(benchmark::State& state) { directSqlite(state, {}); }
+
+// The same with the connection's mutex held for the whole read, as the query
+// thread holds it: the library without its per-call locking.
+void load2000SqliteHeld(benchmark::State& state)
+{
+    sqlite3* db = openLog();
+    if (!db) {
+        state.SkipWithError("cannot open the log");
+        return;
+    }
+    const QByteArray text = queryText({}).toUtf8();
+    std::vector<directRow> rows(2000);
+    int count = 0;
+    for (auto _ : state) {
+        sqlite3_mutex_enter(sqlite3_db_mutex(db));
+        count = readDirect(db, text, rows);
+        sqlite3_mutex_leave(sqlite3_db_mutex(db));
+    }
+    state.counters["rows"] = count;
+    sqlite3_close(db);
+}
 void filteredQueryThread(benchmark::State& state) { throughQueryThread(state, deviceAndLevel); }
 void filteredSqlite(benchmark::State& state) { directSqlite(state, deviceAndLevel); }
 
@@ -359,6 +380,7 @@ void pacing(benchmark::State& state)
 
 BENCHMARK(load2000QueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(load2000Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(load2000SqliteHeld)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(handOverQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(filteredQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(filteredSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -386,6 +408,8 @@ int main(int argc, char** argv)
     print("maxShow=2000 load by the query thread vs the same SQL through SQLite (goal 1.3)", "load2000QueryThread",
           "load2000Sqlite");
     print("the same reading alone, without its thread, vs SQLite", "load2000Reading", "load2000Sqlite");
+    print("the load by the query thread vs SQLite with its connection's mutex held", "load2000QueryThread",
+          "load2000SqliteHeld");
     print("the hand-over to the thread and back (no rows) vs the whole load", "handOverQueryThread",
           "load2000QueryThread");
     print("load filtered by device and level, query thread vs SQLite", "filteredQueryThread", "filteredSqlite");

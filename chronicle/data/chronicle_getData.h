@@ -55,7 +55,7 @@ public:
     // Column c of the log columns in row r (date_time, mSec, level, state,
     // device_name, process_id, text, usergroup); only while not running.
     const QVariant& rowValue(int row, int column) const { return m_rows[size_t(row) * columnCount + size_t(column)]; }
-    // Only while not running.
+    // GUI thread, which alone changes it.
     QString queryText() const { return m_queryText; }
 
 private:
