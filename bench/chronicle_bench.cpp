@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -240,6 +241,13 @@ void handOverQueryThread(benchmark::State& state)
     state.counters["rows"] = thread.readCount();
 }
 
+// The loads run several times and are compared by their medians: on a
+// shared machine one run of either side can be a third off.
+void repeated(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 // The query thread's reading alone, on this thread (no thread start).
 void load2000Reading(benchmark::State& state)
 {
@@ -253,7 +261,7 @@ void load2000Reading(benchmark::State& state)
     for (auto _ : state)
         readSqliteRows(handle, text, 8, 2000, 6, false, abort, rows.data());
 }
-BENCHMARK(load2000Reading)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(load2000Reading)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(repeated);
 void load2000Sqlite(benchmark::State& state) { directSqlite(state, {}); }
 
 // The same with the connection's mutex held for the whole read, as the query
@@ -378,16 +386,43 @@ void pacing(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(10) * 10000);
 }
 
-BENCHMARK(load2000QueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(load2000Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(load2000SqliteHeld)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(handOverQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(filteredQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(filteredSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(load2000QueryThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(repeated);
+BENCHMARK(load2000Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(repeated);
+BENCHMARK(load2000SqliteHeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(repeated);
+BENCHMARK(handOverQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(repeated);
+BENCHMARK(filteredQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(repeated);
+BENCHMARK(filteredSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(repeated);
 BENCHMARK(liveReport)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(plainItem)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(burst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(pacing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Compares benchmarks by their medians where they ran more than once, else
+// by their one run.
+class medianReporter : public ratioReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ratioReporter::ReportRuns(runs);
+    }
+
+    double ratio(const std::string& slow, const std::string& fast) const
+    {
+        const auto s = m_median.find(slow);
+        const auto f = m_median.find(fast);
+        if (s != m_median.end() && f != m_median.end())
+            return f->second > 0 ? s->second / f->second : 0;
+        return ratioReporter::ratio(slow, fast);
+    }
+
+private:
+    std::map<std::string, double> m_median;
+};
 
 } // namespace
 
@@ -399,7 +434,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler(discard);
 
     benchmark::Initialize(&argc, argv);
-    ratioReporter reporter;
+    medianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto print = [&](const char* what, const char* slow, const char* fast) {
         if (const double times = reporter.ratio(slow, fast))
