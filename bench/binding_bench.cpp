@@ -9,13 +9,15 @@
 //    script pays for asking);
 //  - the same poll while another client is registered for the range, so that
 //    each poll reports 16 states to it.
-// Each runs three times, the runs of all shuffled; the ratios are of the medians. Run with CC_ROOT and
-// CC_SYSTEM naming a facility with device 10 (the demo).
+// Each runs three times, the runs of all shuffled; the ratios are of the medians. Runs on the facility
+// that CC_ROOT and CC_SYSTEM name, by default the demo's (device 10).
 #include "luaClass.h"
 #include "scriptor.h"
 #include "velk_shim_loader.h"
 #include "velk_shim_simulation.h"
 #include "ratioReporter.h"
+
+#include <cstdlib>
 
 #include <lua.hpp>
 
@@ -213,6 +215,9 @@ BENCHMARK(routerPollReported)->Unit(benchmark::kMicrosecond)->UseRealTime()->Rep
 
 int main(int argc, char** argv)
 {
+    // Without a facility named, the demo's, which has device 10.
+    setenv("CC_ROOT", VELK_DEMO_ROOT, 0);
+    setenv("CC_SYSTEM", "facility", 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

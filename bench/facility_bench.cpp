@@ -5,11 +5,13 @@
 // Over the broker a write goes to the facility service and its change comes
 // back, as a take on a panel does. The program starts a private broker (from
 // tools/facility-broker, in a temporary folder, on 127.0.0.1 from port 35890
-// on) and the service itself. Run with CC_ROOT and CC_SYSTEM naming a facility
-// with device 20 (the demo).
+// on) and the service itself. It runs on the facility that CC_ROOT and
+// CC_SYSTEM name, by default the demo's (device 20).
 #include "velk_shim_network.h"
 #include "velk_shim_simulation.h"
 #include "ratioReporter.h"
+
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -164,6 +166,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Without a facility named, the demo's, which has device 20.
+    setenv("CC_ROOT", VELK_DEMO_ROOT, 0);
+    setenv("CC_SYSTEM", "facility", 0);
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("VELK_BENCH_VERBOSE"))
         qInstallMessageHandler(discard);

@@ -7,11 +7,13 @@
 //    revertive going through the panel host's standard error handler (into
 //    /dev/null);
 //  - velk:routerPoll called from Lua, against an empty C function called from Lua.
-// Run with CC_ROOT and CC_SYSTEM naming a facility with device 10 (the demo).
+// Runs on the facility that CC_ROOT and CC_SYSTEM name, by default the demo's.
 #include "hostStandardError.h"
 #include "scriptor.h"
 #include "velk_shim_simulation.h"
 #include "ratioReporter.h"
+
+#include <cstdlib>
 
 #include <lua.hpp>
 
@@ -236,6 +238,9 @@ BENCHMARK(luaEmptyCFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // Without a facility named, the demo's, which has device 10.
+    setenv("CC_ROOT", VELK_DEMO_ROOT, 0);
+    setenv("CC_SYSTEM", "facility", 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
