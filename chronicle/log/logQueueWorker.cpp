@@ -66,10 +66,18 @@ bool logQueueWorker::exists()
 
 logQueueWorker::logQueueWorker()
 {
+    // The thread itself starts with the first report: a panel that quits
+    // before any report came neither starts nor joins it.
     m_running.store(true);
-    m_thread.reset(QThread::create([this] { run(); }));
-    m_thread->start();
     debug("Thread started from a queue ok");
+}
+
+bool logQueueWorker::threadStarted()
+{
+    if (!worker)
+        return false;
+    std::lock_guard<std::mutex> guard(worker->m_lock);
+    return worker->m_thread != nullptr;
 }
 
 logQueueWorker::~logQueueWorker() = default;
@@ -77,16 +85,24 @@ logQueueWorker::~logQueueWorker() = default;
 bool logQueueWorker::stop()
 {
     debug("log queue thread is stopping");
+    bool started;
     {
+        // No thread starts after this: add() checks m_running under the lock.
         std::lock_guard<std::mutex> guard(m_lock);
         m_running.store(false);
+        started = m_thread != nullptr;
     }
     m_wake.notify_all();
     m_paused.notify_all();
     debug("waiting on log queue termination");
-    const bool ended = m_thread->wait(stopWaitMs);
-    if (ended)
-        velk_takeOver(this);
+    bool ended = true;
+    if (started) {
+        ended = m_thread->wait(stopWaitMs);
+        if (ended)
+            velk_takeOver(this);
+    } else {
+        debug("log queue thread is exiting...");
+    }
     debug("log queue thread termination complete");
     if (!ended) {
         // The thread still uses this object: it may never be freed.
@@ -107,6 +123,10 @@ void logQueueWorker::add(logQueue* queue, std::unique_ptr<velk_queued_revertive>
         std::lock_guard<std::mutex> guard(m_lock);
         queue->inbound.push_back(std::move(report));
         m_wakePending = true;
+        if (!m_thread && m_running.load()) {
+            m_thread.reset(QThread::create([this] { run(); }));
+            m_thread->start();
+        }
     }
     m_wake.notify_one();
 }

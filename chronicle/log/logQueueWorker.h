@@ -9,9 +9,10 @@
 // only for such short list operations, never while a callback runs or while
 // the worker pauses. leave() waits until the worker no longer fires the
 // queue, which is at most one callback and one pause: the worker checks
-// between reports whether the queue is going away. The thread's end is
-// marked for the thread checks, which stop() takes over once wait() saw it
-// (velk_threadCheck.h).
+// between reports whether the queue is going away. The thread starts with
+// the first report, under `m_lock`; once stopping, none starts. The thread's
+// end is marked for the thread checks, which stop() takes over once wait()
+// saw it (velk_threadCheck.h).
 
 #include "logQueue.h"
 
@@ -34,6 +35,8 @@ public:
     static void leave(logQueueWorker* worker, logQueue* queue);
     // Whether a worker exists (tests).
     static bool exists();
+    // Whether the worker's thread runs: from the first report on (tests).
+    static bool threadStarted();
 
     void setCallback(logQueue* queue, logQueue::callbackFunction callback);
     // Comms thread: appends to the queue's inbound list and wakes the worker.

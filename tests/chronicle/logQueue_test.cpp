@@ -5,6 +5,7 @@
 #include "velk_debugCapture.h"
 
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -131,3 +132,45 @@ TEST(logQueueTest, AQueueDestroyedWhileItIsFiredIsNeverFiredAgain)
 }
 
 } // namespace
+
+// The worker's thread starts with the first report; queues that never get
+// one stop with the same lines, and without a thread to join.
+TEST(logQueueTest, TheThreadStartsWithTheFirstReport)
+{
+    const QStringList stopLines = {QStringLiteral("LQT - log queue destructor called\n"),
+        QStringLiteral("LQT - log queue thread is stopping\n"), QStringLiteral("LQT - waiting on log queue termination\n"),
+        QStringLiteral("LQT - log queue thread is exiting...\n"),
+        QStringLiteral("LQT - log queue thread termination complete\n"),
+        QStringLiteral("LQT - log queue destructor finished\n")};
+    for (const bool reported : {false, true}) {
+        SCOPED_TRACE(reported ? "with a report" : "without a report");
+        velk_debugCapture debug;
+        fired got;
+        {
+            logQueue queue(3);
+            EXPECT_TRUE(debug.contains("LQT - Thread started from a queue ok\n"));
+            EXPECT_FALSE(logQueueWorker::threadStarted());
+            queue.setCallback(got.callback());
+            EXPECT_FALSE(logQueueWorker::threadStarted()) << "a callback alone needs no thread";
+            if (reported) {
+                queue.add(report("first"));
+                EXPECT_TRUE(logQueueWorker::threadStarted());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return got.count() == 1; }, 20000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return debug.contains("LQT - All revertives fired.\n"); }, 20000));
+            }
+            debug.clear();
+        }
+        QStringList lines = debug.lines();
+        if (reported) {
+            // The thread's own line may come before or after the wait's.
+            QStringList expected = stopLines;
+            std::sort(lines.begin(), lines.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(lines, expected);
+        } else {
+            EXPECT_EQ(lines, stopLines);
+        }
+        EXPECT_FALSE(logQueueWorker::exists());
+        EXPECT_FALSE(logQueueWorker::threadStarted());
+    }
+}
