@@ -3,15 +3,33 @@
 #include "logLbi.h"
 #include "logLbiColour.h"
 #include "logPrintRange.h"
+#include "logPrinterDevice.h"
 
 #include <QDebug>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+
+#include <dlfcn.h>
+#include <memory>
 
 namespace {
+// The print support is opened at the first print and stays open; null, with
+// `*error` set, when the library cannot be opened.
+chronicle_openPrinterFunction printerOpener(QString* error)
+{
+    static chronicle_openPrinterFunction opener = nullptr;
+    if (opener)
+        return opener;
+    void* library = dlopen(CHRONICLE_PRINTING_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library)
+        opener = reinterpret_cast<chronicle_openPrinterFunction>(dlsym(library, "chronicle_openPrinter"));
+    if (!opener)
+        *error = QString::fromLocal8Bit(dlerror());
+    return opener;
+}
+
 // The printed columns: the list's visible columns in the order shown.
 QList<int> shownColumns(const QTreeWidget* view)
 {
@@ -81,22 +99,20 @@ bool logPrinter::printEntries(const QList<const logLbi*>& entries)
     if (entries.isEmpty() || !m_view)
         return false;
 
-    QPrinter printer(QPrinter::HighResolution);
     const QString pdfFile = outputPdfFile();
     QString target = pdfFile;
-    if (!pdfFile.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfFile);
-    } else {
-        const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-        if (defaultPrinter.isNull()) {
-            qDebug().noquote() << QStringLiteral("chronicle::printEntries - no printer and no PDF file, nothing printed");
-            return false;
-        }
-        target = defaultPrinter.printerName();
-        printer.setPrinterName(target);
+    QString error;
+    const chronicle_openPrinterFunction openPrinter = printerOpener(&error);
+    if (!openPrinter) {
+        qDebug().noquote() << QStringLiteral("chronicle::printEntries - cannot open the print support: ") + error;
+        return false;
     }
-    printer.setColorMode(QPrinter::Color);
+    const std::unique_ptr<QPagedPaintDevice> device(openPrinter(pdfFile, &target));
+    if (!device) {
+        qDebug().noquote() << QStringLiteral("chronicle::printEntries - no printer and no PDF file, nothing printed");
+        return false;
+    }
+    QPagedPaintDevice& printer = *device;
 
     QPainter painter;
     if (!painter.begin(&printer)) {

@@ -6,7 +6,24 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <link.h>
+
 namespace {
+
+// Whether the toolkit's print support is loaded into this process.
+bool printSupportLoaded()
+{
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "libQt6PrintSupport"))
+                *static_cast<bool*>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
 
 QStringList printedEntries(const QString& pdf)
 {
@@ -65,6 +82,17 @@ TEST_F(chroniclePrintTest, PrintAllPutsEveryEntryIntoTheControlsPdfFile)
     send(c, "PrintPdf=");
     send(c, "PrintAll");
     EXPECT_EQ(printedEntries(hostPdf), pdfPages::entryNames(7, 11));
+}
+
+// A panel that never prints never loads the print support.
+TEST_F(chroniclePrintTest, ThePrintSupportIsLoadedAtTheFirstPrint)
+{
+    chronicle* c = withEntries(3);
+    send(c, "PrintPdf=" + pdf);
+    EXPECT_FALSE(printSupportLoaded());
+    send(c, "PrintAll");
+    EXPECT_TRUE(printSupportLoaded());
+    EXPECT_EQ(printedEntries(pdf), pdfPages::entryNames(0, 2));
 }
 
 TEST_F(chroniclePrintTest, PrintRangesAroundTheSelectedEntry)
