@@ -6,6 +6,8 @@
 #include "logPrinterDevice.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPagedPaintDevice>
@@ -22,7 +24,18 @@ chronicle_openPrinterFunction printerOpener(QString* error)
     static chronicle_openPrinterFunction opener = nullptr;
     if (opener)
         return opener;
-    void* library = dlopen(CHRONICLE_PRINTING_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // It lies in the library folder beside the folder of the object that
+    // holds this code (the plug-ins' or the programs'); else where the
+    // loader finds it by name.
+    void* library = nullptr;
+    Dl_info self;
+    if (dladdr(reinterpret_cast<void*>(&printerOpener), &self) && self.dli_fname) {
+        const QString beside = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath()
+            + QLatin1String("/../lib/" CHRONICLE_PRINTING_LIBRARY);
+        library = dlopen(QFile::encodeName(beside).constData(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (!library)
+        library = dlopen(CHRONICLE_PRINTING_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (library)
         opener = reinterpret_cast<chronicle_openPrinterFunction>(dlsym(library, "chronicle_openPrinter"));
     if (!opener)
