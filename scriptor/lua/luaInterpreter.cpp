@@ -82,6 +82,9 @@ luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
         lua_pushcfunction(m_state, &luaInterpreter::guardedXpcall);
         lua_setglobal(m_state, "xpcall");
     }
+    // Made once: lua_cpcall would make a new closure, garbage, every time.
+    lua_pushcfunction(m_state, &luaInterpreter::runWork);
+    m_runWork = luaL_ref(m_state, LUA_REGISTRYINDEX);
 }
 
 luaInterpreter::~luaInterpreter()
@@ -168,9 +171,14 @@ int luaInterpreter::runWork(lua_State* state)
 bool luaInterpreter::recoverWith(void (*work)(void*), void* context, std::string* error)
 {
     pendingWork pending{work, context};
+    const int depth = m_depth;
     ++m_recovering;
-    const int status = lua_cpcall(m_state, &luaInterpreter::runWork, &pending);
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_runWork);
+    lua_pushlightuserdata(m_state, &pending);
+    const int status = lua_pcall(m_state, 1, 0, 0);
     --m_recovering;
+    // A script's error in callInRecover() came here past its own count.
+    m_depth = depth;
     if (status != 0) {
         if (error)
             *error = errorText(m_state, -1);
@@ -219,6 +227,19 @@ bool luaInterpreter::call(int nargs, int nresults, std::string* error)
     lua_settop(m_state, below);
     collectAfterRefusal();
     return false;
+}
+
+void luaInterpreter::callInRecover(int nargs, int nresults)
+{
+    if (m_depth == 0) {
+        m_callStart = clock::now();
+        m_budgetMs = m_timeLimitMs;
+        m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
+    }
+    ++m_depth;
+    lua_call(m_state, nargs, nresults);
+    --m_depth;
+    collectAfterRefusal();
 }
 
 bool luaInterpreter::runFile(const char* file, std::string* error)

@@ -94,6 +94,11 @@ public:
         return recoverWith([](void* w) { (*static_cast<work_t*>(w))(); }, &work, error);
     }
 
+    // call() for the end of a recover() work: the same guards, without a
+    // protected call of its own, so that a Lua error in the script ends the
+    // work and recover() reports it.
+    void callInRecover(int nargs, int nresults);
+
     // The budget of a call in milliseconds, and the script's way to change
     // it: `ms` is clamped to 1 .. the maximum of the limits. A call that is
     // running gets the new budget counted from its start; later calls get it
@@ -138,6 +143,7 @@ private:
     bool m_refused = false; // an allocation was refused since the last collection
 
     int m_recovering = 0; // recover() calls in progress
+    int m_runWork = 0;    // registry reference of runWork
 
     lua_State* m_state;
 };
