@@ -230,37 +230,31 @@ void scriptor::CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase
     // This runs for every change. Building and calling run in one protected
     // frame (with room on its stack for the table), so that a Lua error
     // outside the script's own call (a script's __gc failing in a collection
-    // step) ends this change's call, not the host.
+    // step) ends this change's call, not the host; an error of the script's
+    // call ends it the same way and is written as the same line.
     const char* what = isDatabase ? "DatabaseCallback" : "RevertiveCallback";
     lua_State* L = d->luaState;
-    std::string message;
-    bool called = true;
-    if (!d->buildArguments(what, [&] {
-            function.push(L);
-            lua_createtable(L, 0, 6);
-            lua_pushliteral(L, "device");
-            lua_pushinteger(L, change.device);
-            lua_rawset(L, -3);
-            lua_pushliteral(L, "index");
-            lua_pushinteger(L, change.index);
-            lua_rawset(L, -3);
-            lua_pushliteral(L, "info");
-            lua_pushinteger(L, change.info);
-            lua_rawset(L, -3);
-            lua_pushliteral(L, "sinfo");
-            lua_pushlstring(L, change.sinfo.data(), change.sinfo.size());
-            lua_rawset(L, -3);
-            lua_pushliteral(L, "database");
-            lua_pushinteger(L, change.database);
-            lua_rawset(L, -3);
-            lua_pushliteral(L, "type");
-            lua_pushstring(L, velk_revertiveTypeName(change.type));
-            lua_rawset(L, -3);
-            called = d->lua.call(1, 1, &message);
-            if (called)
-                lua_pop(L, 1);
-        }))
-        return;
-    if (!called)
-        d->writeCallbackError(what, velk_fromBytes(message));
+    d->buildArguments(what, [&] {
+        function.push(L);
+        lua_createtable(L, 0, 6);
+        lua_pushliteral(L, "device");
+        lua_pushinteger(L, change.device);
+        lua_rawset(L, -3);
+        lua_pushliteral(L, "index");
+        lua_pushinteger(L, change.index);
+        lua_rawset(L, -3);
+        lua_pushliteral(L, "info");
+        lua_pushinteger(L, change.info);
+        lua_rawset(L, -3);
+        lua_pushliteral(L, "sinfo");
+        lua_pushlstring(L, change.sinfo.data(), change.sinfo.size());
+        lua_rawset(L, -3);
+        lua_pushliteral(L, "database");
+        lua_pushinteger(L, change.database);
+        lua_rawset(L, -3);
+        lua_pushliteral(L, "type");
+        lua_pushstring(L, velk_revertiveTypeName(change.type));
+        lua_rawset(L, -3);
+        d->lua.callInRecover(1, 0);
+    });
 }

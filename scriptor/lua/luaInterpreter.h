@@ -25,7 +25,7 @@
 //   __gc failing in a collection step) ends that piece of work, not the
 //   host. Lua's panic handler is for what is left, which the control's
 //   code does not reach (it builds a callback's arguments and calls the
-//   script only through recover() and call(), and outside them nothing is
+//   script only through recover(), call() and callInRecover(); outside them nothing is
 //   refused): it writes the error to standard error, and Lua then ends the
 //   process as it does after every panic.
 //

@@ -239,4 +239,36 @@ TEST_F(luaGuardsTest, RecoverEndsTheWorkThatLuaFailedInsteadOfTheProcess)
         EXPECT_EQ(run("x = 1 + 1"), "ok") << "after " << k.name;
     }
 }
+
+TEST_F(luaGuardsTest, ACallInRecoverIsGuardedAndItsErrorEndsTheWork)
+{
+    struct Case { const char* name; const char* function; const char* message; };
+    const Case cases[] = {
+        {"fine", "function f(t) n = t end", ""},
+        {"an error", "function f(t) error('bad ' .. t, 0) end", "bad 7"},
+        {"over the budget", "function f(t) while true do end end", "script ran longer than 50 ms"},
+        {"over the cap", "function f(t) local s = string.rep('x', 16 * 1024 * 1024) end", "not enough memory"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(luaL_dostring(L, k.function), 0) << k.name;
+        bool after = false;
+        std::string error;
+        const bool done = lua.recover(
+            [&] {
+                lua_getglobal(L, "f");
+                lua_pushinteger(L, 7);
+                lua.callInRecover(1, 0);
+                after = true;
+            },
+            &error);
+        EXPECT_EQ(done, *k.message == 0) << k.name;
+        EXPECT_EQ(after, done) << k.name;
+        EXPECT_NE(error.find(k.message), std::string::npos) << k.name << ": " << error;
+        EXPECT_EQ(lua_gettop(L), 0) << k.name;
+        // The next call has a budget of its own.
+        EXPECT_EQ(run("local n = 0 for i = 1, 100000 do n = n + i end"), "ok") << "after " << k.name;
+    }
+    lua_getglobal(L, "n");
+    EXPECT_EQ(lua_tointeger(L, -1), 7);
+}
 }
