@@ -266,7 +266,12 @@ TEST_F(scriptorCommsTest, AScriptAnsweringEveryChangeLeavesTheEventLoopRunning)
                           "  takes = takes + 1\n"
                           "  velk:routerCrosspoint(10, t.info % 16 + 1, t.index)\n"
                           "end\n"
-                          "function TimerCallback(n) ticked = true velk:unregister(10) velk:timerStop(n) end\n"
+                          // The timer must still come while the script answers
+                          // change after change (on a slow build it may come first).
+                          "function TimerCallback(n)\n"
+                          "  if takes == 0 then return end\n"
+                          "  ticked = true velk:unregister(10) velk:timerStop(n)\n"
+                          "end\n"
                           "function ParentCallback(c) return tostring(ticked) .. ' ' .. tostring(takes > 0) end\n");
     c->doreg(10, 1, 1, luaRef());
     c->TimerStart(1, 10);
