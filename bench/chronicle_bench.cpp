@@ -13,18 +13,15 @@
 #include "chronicle.h"
 #include "chronicle_getData.h"
 #include "dbConnection.h"
-#include "demoLogMix.h"
-#include "logDatabase.h"
 #include "logFilter.h"
 #include "logLbi.h"
 #include "logQueryText.h"
+#include "millionRowLog.h"
 #include "ratioReporter.h"
 #include "sqliteRows.h"
 #include <QSqlDriver>
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -47,37 +44,12 @@ public:
 
 namespace {
 
-const int millionRows = 1000000;
-
 void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// The 1,000,000-row log, made once: 30 days of the demo facility's mix.
+// The 1,000,000-row log, made once.
 QString millionRowLog()
 {
-    static const QString file = [] {
-        const QString path = QStringLiteral(VELK_BENCH_DATA_DIR "/log_1m.sqlite");
-        if (logDatabase::holdsEntries(path))
-            return path;
-        QDir().mkpath(QFileInfo(path).path());
-        std::fprintf(stderr, "chronicle_bench: making %s (once) ...\n", qPrintable(path));
-        logDatabase database(QStringLiteral("bench-writer"));
-        if (!database.open(path, true)) {
-            std::fprintf(stderr, "chronicle_bench: %s\n", qPrintable(database.lastError()));
-            return QString();
-        }
-        demoLogMix mix(7);
-        const int days = 30;
-        const QDateTime end = QDateTime::currentDateTime();
-        for (int day = days - 1; day >= 0; --day) {
-            if (!database.write(mix.history(millionRows / days + (day == 0 ? millionRows % days : 0),
-                                            end.addDays(-day), 86400))) {
-                std::fprintf(stderr, "chronicle_bench: %s\n", qPrintable(database.lastError()));
-                return QString();
-            }
-        }
-        database.analyze();
-        return path;
-    }();
+    static const QString file = millionRowLogFile("chronicle_bench");
     return file;
 }
 
