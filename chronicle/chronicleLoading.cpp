@@ -11,7 +11,6 @@
 #include "logQueryText.h"
 #include "structured_exception.h"
 #include "velk_codes.h"
-#include "velk_threadCheck.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -128,7 +127,6 @@ void chronicle::getLogData()
         }
 
         qDebug().noquote() << QStringLiteral("chronicle::getLogData() -- get data thread is finished running");
-        velk_takeOver(queryThread.get());
         setUpdatesEnabled(false);
         const QSet<logLbi*> replaced = statusItems + replacedByLoad;
         for (logLbi* entry : replaced)

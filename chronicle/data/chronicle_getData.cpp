@@ -3,7 +3,6 @@
 #include "IDatabaseMessage.h"
 #include "dbConnection.h"
 #include "sqliteRows.h"
-#include "velk_threadCheck.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -149,5 +148,4 @@ void chronicle_getData::run()
     if (!failure.isNull() && m_owner)
         m_owner->databaseMessage(failure);
     qDebug().noquote() << QStringLiteral("chronicle_getData::run() END read entries:%1").arg(count);
-    velk_handOver(this);
 }
