@@ -372,8 +372,9 @@ TEST_F(mariaDbTest, TeardownDoesNotWaitForAQueryOnAStoppedServer)
     ASSERT_TRUE(connection->openDatabase().isOpen());
 
     // A borrower hangs in a query on the stopped server, holding the lock;
-    // it lets go of the worker only while the worker is still there.
-    ASSERT_TRUE(mariaDb::pause(mariaDb::mainDir()));
+    // it lets go of the worker only while the worker is still there. (A
+    // loaded machine may have opened the reserve: that one is stopped then.)
+    ASSERT_TRUE(mariaDb::pause(connection->usingReserve() ? mariaDb::reserveDir() : mariaDb::mainDir()));
     std::mutex teardown;
     bool workerGone = false;
     std::atomic<bool> borrowing{false}, borrowed{false};
