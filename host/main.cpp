@@ -2,6 +2,7 @@
 
 #include "PanelCore.h"
 #include "hostDrivers.h"
+#include "hostFirstPaint.h"
 #include "hostNavigation.h"
 #include "hostNotifyLog.h"
 #include "hostOptions.h"
@@ -92,12 +93,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(velk_systemRoot() + QLatin1String("/panels"));
     loadPlugins();
 
-    // An embedded facility's drivers run here; a broker's facility service
-    // runs its own.
     hostDrivers drivers;
-    if (qEnvironmentVariableIsEmpty("VELK_BROKER"))
-        drivers.startFromFacility();
-
     PanelCore core;
     std::unique_ptr<QWidget> panel(
         core.create(options.panel, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
@@ -124,6 +120,12 @@ int main(int argc, char** argv)
     });
     navigation.start();
     hostPresses presses(options.presses, 500);
+
+    // An embedded facility's drivers run here, once the panel has painted;
+    // a broker's facility service runs its own.
+    std::unique_ptr<hostFirstPaint> driversStart;
+    if (qEnvironmentVariableIsEmpty("VELK_BROKER"))
+        driversStart = std::make_unique<hostFirstPaint>(panel.get(), [&drivers] { drivers.startFromFacility(); }, 250);
 
     bool screenshotFailed = false;
     if (!options.screenshot.isEmpty()) {
