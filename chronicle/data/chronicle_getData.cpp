@@ -2,7 +2,8 @@
 
 #include "IDatabaseMessage.h"
 #include "dbConnection.h"
-#include "sqliteRows.h"
+#include "sqliteFunctions.h"
+#include "sqliteLibrary.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -127,8 +128,12 @@ void chronicle_getData::run()
     {
         QSqlDatabase database = m_connection->openDatabase();
         qDebug().noquote() << QStringLiteral("chronicle_getData::run() running query ") + m_queryText;
-        if (sqlite3* handle = database.driver() ? sqliteHandle(database.driver()->handle()) : nullptr) {
-            const sqliteRead read = readSqliteRows(handle, m_queryText, columnCount, m_maxRows, 6,
+        // The SQLite library is opened only for a connection that has one.
+        const QVariant driverHandle = database.driver() ? database.driver()->handle() : QVariant();
+        const bool onSqlite = driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0;
+        const chronicle_sqliteFunctions* sqlite = onSqlite ? sqliteLibrary() : nullptr;
+        if (sqlite3* handle = sqlite ? sqlite->handle(driverHandle) : nullptr) {
+            const sqliteRead read = sqlite->readRows(handle, m_queryText, columnCount, m_maxRows, 6,
                                                    m_acceptRowsWithoutText, m_abortRequested, m_rows.data());
             count = read.rows;
             if (!read.ok) {

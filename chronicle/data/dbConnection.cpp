@@ -4,7 +4,8 @@
 #include "debugLog.h"
 #include "faultTranslator.h"
 #include "sqlDriverNames.h"
-#include "sqliteLower.h"
+#include "sqliteFunctions.h"
+#include "sqliteLibrary.h"
 #include "structured_exception.h"
 #include "velk_threadCheck.h"
 
@@ -128,14 +129,15 @@ struct dbConnection::pendingOpen
                 database.close();
             }
         }
-        if (ok && sqlite && !registerSqliteLower(database)) {
+        const chronicle_sqliteFunctions* sqliteCalls = sqlite ? sqliteLibrary() : nullptr;
+        if (ok && sqlite && !(sqliteCalls && sqliteCalls->registerLower(database))) {
             // The filter compares in lower case, letters beyond A to Z too.
             ok = false;
             failure = QStringLiteral("lower() could not be set up on the SQLite connection");
             database.close();
         }
         if (ok && sqlite)
-            textIndex = sqliteLogTextIndex(database);
+            textIndex = sqliteCalls->logTextIndex(database);
         std::unique_lock<std::mutex> guard(lock);
         opened = ok;
         done = true;

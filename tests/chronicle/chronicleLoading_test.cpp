@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
 namespace {
 
 // A log database file and the rows it holds.
@@ -369,3 +371,33 @@ TEST_F(chronicleLoadingTest, LiveEntriesAgreeWithAReload)
 }
 
 } // namespace
+
+namespace {
+bool libraryLoaded(const char* library)
+{
+    void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+}
+
+// A panel whose log is not on SQLite never loads the SQLite library; one
+// whose log is loads it with its first connection, and reads through it.
+TEST_F(chronicleLoadingTest, TheSqliteLibraryComesWithTheFirstSqliteConnection)
+{
+    ASSERT_FALSE(libraryLoaded("libsqlite3.so.0")) << "this test's program links no SQLite";
+    logFile file;
+    chronicle* c = reading(file.path(), {"MaxShow=5"});
+    EXPECT_FALSE(libraryLoaded("libsqlite3.so.0")) << "the control alone needs no SQLite";
+    EXPECT_FALSE(libraryLoaded("libchronicle_sqlite.so"));
+
+    const QList<logRow> rows = minuteRows(8);
+    ASSERT_TRUE(file.write(rows));
+    ASSERT_TRUE(waitLoaded(c));
+    EXPECT_TRUE(libraryLoaded("libchronicle_sqlite.so"));
+    QStringList expected;
+    for (int i = 3; i < 8; ++i)
+        expected.append(shown(rows[i]));
+    EXPECT_EQ(entries(c), expected);
+}
