@@ -3,28 +3,58 @@
 #include "velk_system.h"
 #include "velk_text.h"
 
+#include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QHash>
 #include <QWidget>
 
 namespace {
 
-bool findSheet(const QString& style, QString* sheet)
+// The sheets of stylesheets.xml by name (the first of a name counts), kept
+// while the file's bytes stay the same: a panel styles its buttons by the
+// dozen, and reading the file is cheap next to parsing it. Widgets are styled
+// on the GUI thread only.
+struct namedSheets
 {
-    QFile in(velk_systemRoot() + QStringLiteral("/config/stylesheets.xml"));
+    bool read = false;
+    QByteArray content;
+    QHash<QString, QString> sheets;
+};
+
+QHash<QString, QString> parseSheets(const QByteArray& content)
+{
+    QHash<QString, QString> sheets;
     QDomDocument document;
-    if (!in.open(QIODevice::ReadOnly) || !velk_setXmlContent(&document, in.readAll()))
-        return false;
+    if (!velk_setXmlContent(&document, content))
+        return sheets;
     const QDomElement root = document.documentElement();
     for (QDomElement e = root.firstChildElement(QStringLiteral("style")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("style"))) {
-        if (e.attribute(QStringLiteral("id")) == style) {
-            *sheet = e.text();
-            return true;
-        }
+        const QString id = e.attribute(QStringLiteral("id"));
+        if (!sheets.contains(id))
+            sheets.insert(id, e.text());
     }
-    return false;
+    return sheets;
+}
+
+bool findSheet(const QString& style, QString* sheet)
+{
+    static namedSheets cached;
+    QFile in(velk_systemRoot() + QStringLiteral("/config/stylesheets.xml"));
+    if (!in.open(QIODevice::ReadOnly)) {
+        cached = namedSheets();
+        return false;
+    }
+    const QByteArray content = in.readAll();
+    if (!cached.read || cached.content != content)
+        cached = namedSheets{true, content, parseSheets(content)};
+    const auto found = cached.sheets.constFind(style);
+    if (found == cached.sheets.constEnd())
+        return false;
+    *sheet = *found;
+    return true;
 }
 
 } // namespace

@@ -248,6 +248,35 @@ TEST_F(velk_stylesheetTree, unknownStyleOrMissingFileChangesNothing)
     EXPECT_EQ(label.styleSheet(), "QLabel { color: #123456; }");
 }
 
+// The sheets are parsed once per content of the file: a rewrite counts at the
+// next style, even one of the same size within the same second.
+TEST_F(velk_stylesheetTree, aRewrittenFileCountsAtTheNextStyle)
+{
+    QLabel label;
+    QString style = "alarm";
+    velk_stylesheet::getStyle(style, &label);
+    EXPECT_EQ(label.styleSheet(), "QLabel { color: #ff0000; }");
+    struct rewrite
+    {
+        const char* file;
+        const char* alarm; // the sheet "alarm" gets, or null for none
+    };
+    const rewrite rewrites[] = {
+        {R"(<stylesheets><style id="alarm">QLabel { color: #ff0001; }</style></stylesheets>)", "QLabel { color: #ff0001; }"},
+        {R"(<stylesheets><style id="alarm">QLabel { color: #ff0002; }</style></stylesheets>)", "QLabel { color: #ff0002; }"},
+        {R"(<stylesheets><style id="other">QLabel { color: #ff0002; }</style></stylesheets>)", nullptr},
+        {"<stylesheets><style id=", nullptr},
+        {R"(<stylesheets><style id="alarm">QLabel { color: #ff0003; }</style></stylesheets>)", "QLabel { color: #ff0003; }"},
+    };
+    for (const rewrite& r : rewrites) {
+        SCOPED_TRACE(r.file);
+        tree.writeConfig("stylesheets.xml", r.file);
+        label.setStyleSheet("QLabel { color: #123456; }");
+        velk_stylesheet::getStyle(style, &label);
+        EXPECT_EQ(label.styleSheet(), r.alarm ? r.alarm : "QLabel { color: #123456; }");
+    }
+}
+
 TEST(velk_stylesheetDemo, demoStylesExist)
 {
     QLabel label;
