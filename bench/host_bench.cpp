@@ -60,10 +60,18 @@ void bareStart(benchmark::State& state)
     startProcess(state, {VELK_BARE_EXE});
 }
 
+// Not the floor: the same with a line of text, for how much of the rest is
+// text at all.
+void bareTextStart(benchmark::State& state)
+{
+    startProcess(state, {VELK_BARE_EXE, "--text"});
+}
+
 } // namespace
 
 BENCHMARK(hostStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(bareStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(bareTextStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
@@ -85,6 +93,10 @@ int main(int argc, char** argv)
     if (const double times = reporter.ratio("hostStart", "bareStart"))
         std::printf("panel host on the demo panel vs a bare application showing one widget: %.2f times the bare start\n",
             times);
+    if (const double times = reporter.ratio("hostStart", "bareTextStart"))
+        std::printf("panel host on the demo panel vs the bare application with a line of text: %.2f times\n", times);
+    if (const double times = reporter.ratio("bareTextStart", "bareStart"))
+        std::printf("the bare application with a line of text vs without: %.2f times\n", times);
     benchmark::Shutdown();
     return 0;
 }
