@@ -4,10 +4,9 @@
 #include "logLbiColour.h"
 #include "logPrintRange.h"
 #include "logPrinterDevice.h"
+#include "ownLibrary.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPagedPaintDevice>
@@ -24,20 +23,8 @@ chronicle_openPrinterFunction printerOpener(QString* error)
     static chronicle_openPrinterFunction opener = nullptr;
     if (opener)
         return opener;
-    // It lies in the library folder beside the folder of the object that
-    // holds this code (the plug-ins' or the programs'); else where the
-    // loader finds it by name.
-    void* library = nullptr;
-    Dl_info self;
-    if (dladdr(reinterpret_cast<void*>(&printerOpener), &self) && self.dli_fname) {
-        const QString beside = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath()
-            + QLatin1String("/../lib/" CHRONICLE_PRINTING_LIBRARY);
-        library = dlopen(QFile::encodeName(beside).constData(), RTLD_NOW | RTLD_LOCAL);
-    }
-    if (!library)
-        library = dlopen(CHRONICLE_PRINTING_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library)
-        opener = reinterpret_cast<chronicle_openPrinterFunction>(dlsym(library, "chronicle_openPrinter"));
+    opener = reinterpret_cast<chronicle_openPrinterFunction>(
+        ownLibrarySymbol(CHRONICLE_PRINTING_LIBRARY, "chronicle_openPrinter"));
     if (!opener)
         *error = QString::fromLocal8Bit(dlerror());
     return opener;
