@@ -52,11 +52,15 @@ std::unique_ptr<scriptor> control(const QByteArray& text)
     return c;
 }
 
+// The script answers "n=<count>": with the facility's debug tooltip on, a
+// control records every reply of a query under the reply's first key, so a
+// bare count would add a key to the tooltip at every look, and the tooltip
+// rebuilt from all of them would grow with the run.
 int scriptCount(scriptor* c)
 {
     QString query = QStringLiteral("return=n");
     c->setCaption(query);
-    return query.toInt();
+    return query.section(QLatin1Char('='), 1).toInt();
 }
 
 constexpr int batch = 1000;
@@ -66,7 +70,7 @@ void injectUntilCalled(benchmark::State& state)
     velk_shim_simulation::reset();
     auto c = control("n = 0\n"
                      "function RevertiveCallback(t) n = n + 1 end\n"
-                     "function ParentCallback(c) return tostring(n) end\n");
+                     "function ParentCallback(c) return 'n=' .. n end\n");
     c->doreg(10, 1, 16, luaRef());
     int expected = 0;
     for (auto _ : state) {
@@ -97,7 +101,7 @@ void revertivePipelined(benchmark::State& state)
     velk_shim_simulation::reset();
     auto c = control("n = 0\n"
                      "function RevertiveCallback(t) n = n + 1 end\n"
-                     "function ParentCallback(c) return tostring(n) end\n");
+                     "function ParentCallback(c) return 'n=' .. n end\n");
     c->doreg(10, 1, 16, luaRef());
     int expected = 0;
     for (auto _ : state) {
