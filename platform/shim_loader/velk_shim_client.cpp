@@ -1,5 +1,6 @@
 #include "velk_shim_client.h"
 #include "velk_shim_checks.h"
+#include "velk_shim_nameCache.h"
 
 #include "velk_text.h"
 
@@ -110,6 +111,7 @@ bool velk_shim_client::setName(const char* operation, int device, int database, 
         problem = velk_shim_checks::entry(operation, device, d, database, index);
         if (problem.isEmpty()) {
             d->setName(database, index, name ? name : "");
+            m_namesRevision.value.fetch_add(1, std::memory_order_release);
             if (notify)
                 m_delivery.post(velk_shim_change::database(device, database, index));
         }
@@ -162,13 +164,18 @@ bool velk_shim_client::databaseModify(int device, int index, int database, const
 
 bool velk_shim_client::databaseName(int device, int index, int database, std::string& name)
 {
+    // Without the lock while no name has changed since this thread read this one.
+    if (velk_shim_nameCache::find(this, device, database, index, m_namesRevision.value.load(std::memory_order_acquire), name))
+        return true;
     QString problem;
     {
         std::lock_guard<velk_shim_lock> lock(m_lock);
         const velk_shim_device* d = m_facility.device(device);
         problem = velk_shim_checks::entry("databaseName", device, d, database, index);
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
             name = d->name(database, index);
+            velk_shim_nameCache::keep(this, device, database, index, m_namesRevision.value.load(std::memory_order_relaxed), name);
+        }
     }
     writeProblem(problem);
     return problem.isEmpty();
@@ -249,6 +256,7 @@ void velk_shim_client::reset()
     {
         std::lock_guard<velk_shim_lock> lock(m_lock);
         m_facility.clear();
+        m_namesRevision.value.fetch_add(1, std::memory_order_release);
     }
     // Outside the facility lock: a callback in progress may still be issuing a command.
     m_delivery.reset();

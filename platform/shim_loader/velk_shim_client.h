@@ -16,6 +16,8 @@
 #include "velk_shim_lock.h"
 
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -61,6 +63,15 @@ private:
 
     velk_shim_lock m_lock;  // the facility; taken before the delivery queue's lock
     velk_shim_facility m_facility;
+    // Moves on, under m_lock, whenever a name may have changed (a new name, the
+    // facility read again), so that a name a thread kept is known current.
+    // A cache line of its own: the comms thread reads it for every change, a
+    // producer writes the lock beside it for every change.
+    struct alignas(64) revision
+    {
+        std::atomic<uint64_t> value{0};
+    };
+    revision m_namesRevision;
     velk_shim_delivery m_delivery;
 
     std::mutex m_recordLock;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -255,6 +256,65 @@ TEST_F(ShimLoader, DatabaseModifyRenamesAndReports)
     velk_shim_simulation::reset();
     EXPECT_TRUE(shim->databaseName(10, 8, 0, name));
     EXPECT_EQ(name, "GRAPHICS");
+}
+
+// Looks up the source name of every router change it gets, on the comms
+// thread, as a script control does.
+class sourceNamer : public shimRecorder
+{
+public:
+    void cccRtrRevertive(int device, int index, int source) override
+    {
+        std::string name = "?";
+        velk_shim_loader::csiShim()->databaseName(device, source, 0, name);
+        shimRecorder::cccRtrRevertive(device, index, source);
+        QMutexLocker lock(&m_namesLock);
+        m_names.append(QString::fromStdString(name));
+    }
+    QStringList names()
+    {
+        QMutexLocker lock(&m_namesLock);
+        return std::exchange(m_names, {});
+    }
+
+private:
+    QMutex m_namesLock;
+    QStringList m_names;
+};
+
+struct RenameCase
+{
+    const char* name;
+    std::function<void(velk_dll_client_shim*)> rename;
+    const char* seen;  // the name the next change of source 5 is given (each case starts from the file)
+};
+
+TEST_F(ShimLoader, ACallbacksNameLookupSeesEveryRename)
+{
+    const RenameCase cases[] = {
+        {"nothing renamed", [](velk_dll_client_shim*) {}, "VT 1"},
+        {"renamed and reported", [](velk_dll_client_shim* s) { s->databaseModify(10, 5, 0, "VT A", false, true); }, "VT A"},
+        {"renamed quietly", [](velk_dll_client_shim* s) { s->databaseModify(10, 5, 0, "VT B", false, false); }, "VT B"},
+        {"renamed by the facility", [](velk_dll_client_shim*) { velk_shim_simulation::injectDatabaseName(10, 0, 5, "VT C"); }, "VT C"},
+        {"another name renamed", [](velk_dll_client_shim* s) { s->databaseModify(10, 6, 0, "VT X", false, false); }, "VT 1"},
+        {"the facility read again", [](velk_dll_client_shim*) { velk_shim_simulation::reset(); }, "VT 1"},
+    };
+    for (const RenameCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        sourceNamer namer;
+        ASSERT_TRUE(shim->reg(&namer, 10, 1, 16, 0));
+        // The name is looked up once before, so that the comms thread has read it.
+        velk_shim_simulation::injectRouter(10, 1, 5);
+        velk_shim_simulation::flush();
+        namer.names();
+        k.rename(shim);
+        ASSERT_TRUE(shim->reg(&namer, 10, 1, 16, 0));
+        velk_shim_simulation::injectRouter(10, 2, 5);
+        velk_shim_simulation::flush();
+        EXPECT_EQ(namer.names(), QStringList({QString::fromLatin1(k.seen)}));
+        shim->unreg(&namer, 0, 0);
+        velk_shim_simulation::reset();
+    }
 }
 
 struct BadInputCase
