@@ -2,10 +2,13 @@
 // A mutex that spins a little before it sleeps: the comms client's locks are
 // held for a few hundred nanoseconds by a producer and the comms thread in
 // turn, where going to sleep and being woken costs more than the wait.
+// It fills a cache line of its own: a producer takes it for every change, and
+// what lies beside it (the client's table of virtual functions, which every
+// callback's command goes through) would travel between the threads with it.
 
 #include <pthread.h>
 
-class velk_shim_lock
+class alignas(64) velk_shim_lock
 {
 public:
     velk_shim_lock()
