@@ -10,6 +10,17 @@
 #include <map>
 
 namespace {
+// Changes the comms thread takes under one lock.
+constexpr std::size_t batchMost = 64;
+// How the comms thread looks out for more work: at the queue's count, which
+// a producer writes for every change, only every few microseconds, so that
+// the two threads do not take the line from each other at every change.
+// Before it sleeps it looks for about as long as a short burst pauses.
+constexpr int pausesBetweenLooks = 128;
+constexpr int idleLooks = 8;
+// How long at most it lets a batch gather behind a producer (some 40 microseconds).
+constexpr int gatherLooks = 16;
+
 std::atomic<int> commsWaiters{0};
 std::mutex listenersLock;  // taken before any lock a listener takes
 std::map<int, std::function<void()>> listeners;
@@ -68,16 +79,23 @@ bool velk_shim_delivery::mayWait() const
     return !onCommsThread() && !onApplicationThread();
 }
 
+// m_lock held: what is queued, with what of the batch has not gone to its callbacks yet.
+std::size_t velk_shim_delivery::pending() const
+{
+    const std::size_t done = m_call.batchDone.load(std::memory_order_relaxed);
+    return m_queue.size() + (m_held > done ? m_held - done : 0);
+}
+
 void velk_shim_delivery::waitForRoom()
 {
     // Without the lock while there is room, or for the application's thread.
     if (m_queued.load(std::memory_order_relaxed) < capacity || onApplicationThread())
         return;
     std::unique_lock<velk_shim_lock> lock(m_lock);
-    if (m_queue.size() < capacity || !mayWait())
+    if (pending() < capacity || !mayWait())
         return;
     ++m_roomWaiters;
-    m_room.wait(lock, [&] { return m_stopping || m_queue.size() < capacity; });
+    m_room.wait(lock, [&] { return m_stopping || pending() < capacity; });
     --m_roomWaiters;
 }
 
@@ -88,7 +106,8 @@ void velk_shim_delivery::enqueue(velk_shim_change&& change)
         return;
     change.sequence = ++m_sequence;
     m_queue.push_back(std::move(change));
-    m_queued.store(m_queue.size(), std::memory_order_relaxed);
+    // Not the batch's progress: the comms thread writes that for every change.
+    m_queued.store(m_queue.size() + m_held, std::memory_order_relaxed);
     if (!m_thread.joinable()) {
         m_thread = std::thread(&velk_shim_delivery::run, this);
         m_threadId = m_thread.get_id();
@@ -105,8 +124,15 @@ void velk_shim_delivery::wakeThread()
 // m_lock held: tells unreg and reset, waiting for a call to end, that one did.
 void velk_shim_delivery::progressed()
 {
-    if (m_progressWaiters > 0)
+    if (m_watch.progressWaiters.load() > 0)
         m_progress.notify_all();
+}
+
+// m_lock held: a recipient of the batch may be gone; the comms thread looks
+// again before each call of the batch that is left.
+void velk_shim_delivery::removed()
+{
+    m_watch.revision.fetch_add(1);
 }
 
 void velk_shim_delivery::post(velk_shim_change change)
@@ -141,16 +167,19 @@ void velk_shim_delivery::unreg(IccClientCallback* callback, int device)
     if (device != 0) {
         std::lock_guard<velk_shim_lock> lock(m_lock);
         m_registrations.remove(callback, device);
+        removed();
         return;
     }
     const waitingForComms waiting;
     std::unique_lock<velk_shim_lock> lock(m_lock);
     m_registrations.remove(callback, device);
+    removed();
     if (onCommsThread())
         return;
-    ++m_progressWaiters;
-    m_progress.wait(lock, [&] { return m_calling != callback; });
-    --m_progressWaiters;
+    // After the removal: a call the comms thread begins from here on sees it.
+    m_watch.progressWaiters.fetch_add(1);
+    m_progress.wait(lock, [&] { return m_call.calling.load() != callback; });
+    m_watch.progressWaiters.fetch_sub(1);
 }
 
 void velk_shim_delivery::flush()
@@ -177,16 +206,19 @@ void velk_shim_delivery::reset()
     const waitingForComms waiting;
     std::unique_lock<velk_shim_lock> lock(m_lock);
     m_queue.clear();
+    // What is left of the batch goes too: nobody is registered for it any more.
+    m_held = m_call.batchDone.load(std::memory_order_relaxed);
     m_queued.store(0, std::memory_order_relaxed);
     m_registrations.clear();
+    removed();
     m_progress.notify_all();
     m_flushed.notify_all();
     m_room.notify_all();
     if (onCommsThread())
         return;
-    ++m_progressWaiters;
+    m_watch.progressWaiters.fetch_add(1);
     m_progress.wait(lock, [&] { return !m_inFlight; });
-    --m_progressWaiters;
+    m_watch.progressWaiters.fetch_sub(1);
 }
 
 void velk_shim_delivery::stop()
@@ -196,7 +228,9 @@ void velk_shim_delivery::stop()
         std::lock_guard<velk_shim_lock> lock(m_lock);
         m_stopping = true;
         m_queue.clear();
+        m_held = m_call.batchDone.load(std::memory_order_relaxed);
         m_queued.store(0, std::memory_order_relaxed);
+        removed();
         m_wake.notify_all();
         m_progress.notify_all();
         m_flushed.notify_all();
@@ -214,7 +248,71 @@ void velk_shim_delivery::stop()
 std::size_t velk_shim_delivery::queued()
 {
     std::lock_guard<velk_shim_lock> lock(m_lock);
-    return m_queue.size();
+    return pending();
+}
+
+// m_lock held: the oldest changes, with their recipients as registered now.
+// Registrations made later come after them (their sequence), so only a
+// removal can change who gets them.
+void velk_shim_delivery::takeBatch()
+{
+    m_batch.clear();
+    m_batchRecipients.clear();
+    const std::size_t count = std::min(m_queue.size(), batchMost);
+    for (std::size_t i = 0; i < count; ++i) {
+        heldChange held;
+        held.change = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_registrations.recipients(held.change.device, held.change.index, held.change.sequence, &m_recipients);
+        held.first = m_batchRecipients.size();
+        held.count = m_recipients.size();
+        m_batchRecipients.insert(m_batchRecipients.end(), m_recipients.begin(), m_recipients.end());
+        m_batch.push_back(std::move(held));
+    }
+    m_held = count;
+    m_call.batchDone.store(0, std::memory_order_relaxed);
+    m_inFlight = true;
+    m_inFlightSequence = m_batch.front().change.sequence;
+}
+
+// Whether the callback is to get the change after a removal, a reset or the
+// stop may have taken it away (an earlier call may have unregistered it).
+bool velk_shim_delivery::stillFor(IccClientCallback* callback, const velk_shim_change& change, bool check)
+{
+    if (!check)
+        return true;
+    std::lock_guard<velk_shim_lock> lock(m_lock);
+    return !m_stopping && m_registrations.covers(callback, change.device, change.index, change.sequence);
+}
+
+void velk_shim_delivery::deliver(const velk_shim_change& change, IccClientCallback* callback)
+{
+    try {
+        change.deliverTo(callback);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("velk_shim_loader: a callback of device %1 index %2 threw; delivery goes on")
+                                  .arg(change.device)
+                                  .arg(change.index);
+    }
+}
+
+// m_lock held.
+void velk_shim_delivery::endBatch()
+{
+    const uint64_t last = m_batch.back().change.sequence;
+    m_batch.clear();
+    m_held = 0;
+    m_call.batchDone.store(0, std::memory_order_relaxed);
+    m_queued.store(pending(), std::memory_order_relaxed);
+    m_inFlight = false;
+    // Producers start again once a quarter of the queue has gone, not at every change.
+    if (m_roomWaiters > 0 && m_queue.size() <= capacity - capacity / 4)
+        m_room.notify_all();
+    progressed();
+    if (last >= m_flushTarget || m_queue.empty()) {
+        m_flushTarget = UINT64_MAX;
+        m_flushed.notify_all();
+    }
 }
 
 void velk_shim_delivery::run()
@@ -224,10 +322,14 @@ void velk_shim_delivery::run()
         if (!m_stopping && m_queue.empty()) {
             // Changes come in bursts: look out for the next one a little
             // while before sleeping, so that a producer does not have to
-            // wake the thread for every change.
+            // wake the thread for every change. Looking takes the queue's
+            // count from the producer, so only every so often; meanwhile a
+            // few more changes come together for the next batch.
             lock.unlock();
-            for (int spin = 0; spin < 1000 && m_queued.load(std::memory_order_relaxed) == 0; ++spin)
-                spinPause();
+            for (int look = 0; look < idleLooks && m_queued.load(std::memory_order_relaxed) == 0; ++look) {
+                for (int spin = 0; spin < pausesBetweenLooks; ++spin)
+                    spinPause();
+            }
             lock.lock();
         }
         if (!m_stopping && m_queue.empty()) {
@@ -237,41 +339,45 @@ void velk_shim_delivery::run()
         }
         if (m_stopping)
             return;
-        const velk_shim_change change = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_queued.store(m_queue.size(), std::memory_order_relaxed);
-        // Producers start again once a quarter of the queue has gone, not at every change.
-        if (m_roomWaiters > 0 && m_queue.size() <= capacity - capacity / 4)
-            m_room.notify_all();
-        m_inFlight = true;
-        m_inFlightSequence = change.sequence;
-        m_registrations.recipients(change.device, change.index, change.sequence, &m_recipients);
-        const uint64_t removals = m_registrations.removals();
-        for (std::size_t i = 0; i < m_recipients.size(); ++i) {
-            IccClientCallback* callback = m_recipients[i];
-            // An earlier call of this change may have unregistered it.
-            if (m_stopping
-                || (m_registrations.removals() != removals
-                    && !m_registrations.covers(callback, change.device, change.index, change.sequence)))
-                continue;
-            m_calling = callback;
+        // A producer right behind: let a batch gather rather than take its
+        // changes one by one, each a trip of the queue between the two
+        // threads. Not while someone waits for the comms thread.
+        if (m_queue.size() < batchMost && m_flushTarget == UINT64_MAX && m_watch.progressWaiters.load() == 0) {
             lock.unlock();
-            try {
-                change.deliverTo(callback);
-            } catch (...) {
-                qDebug().noquote() << QStringLiteral("velk_shim_loader: a callback of device %1 index %2 threw; delivery goes on")
-                                          .arg(change.device)
-                                          .arg(change.index);
+            for (int look = 0; look < gatherLooks && m_queued.load(std::memory_order_relaxed) < batchMost
+                                && !velk_shim_loader::commsAwaited();
+                 ++look) {
+                for (int spin = 0; spin < pausesBetweenLooks; ++spin)
+                    spinPause();
             }
             lock.lock();
-            m_calling = nullptr;
-            progressed();
+            if (m_stopping)
+                return;
         }
-        m_inFlight = false;
-        progressed();
-        if (change.sequence >= m_flushTarget || m_queue.empty()) {
-            m_flushTarget = UINT64_MAX;
-            m_flushed.notify_all();
+        takeBatch();
+        const uint64_t revision = m_watch.revision.load();
+        lock.unlock();
+        bool check = false;
+        for (std::size_t i = 0; i < m_batch.size(); ++i) {
+            m_call.batchDone.store(i + 1, std::memory_order_relaxed);
+            const heldChange& held = m_batch[i];
+            for (std::size_t k = 0; k < held.count; ++k) {
+                IccClientCallback* callback = m_batchRecipients[held.first + k];
+                // Named as called before the look at m_watch.revision, which an
+                // unreg of device 0 changes before it looks at m_call.calling:
+                // either this call sees the removal, or the unreg waits for it.
+                m_call.calling.store(callback);
+                check = check || m_watch.revision.load() != revision;
+                if (stillFor(callback, held.change, check))
+                    deliver(held.change, callback);
+                m_call.calling.store(nullptr);
+                if (m_watch.progressWaiters.load() > 0) {
+                    std::lock_guard<velk_shim_lock> waking(m_lock);
+                    m_progress.notify_all();
+                }
+            }
         }
+        lock.lock();
+        endBatch();
     }
 }

@@ -3,7 +3,12 @@
 // them, one at a time, strictly in the order they were posted.
 //
 // Threads and locks: one lock, m_lock, guards the queue and the
-// registrations; it is never held while a callback runs. The queue is
+// registrations; it is never held while a callback runs. The comms thread
+// takes the changes in batches, each under one lock with the recipients of
+// each change, and delivers a batch without the lock while no registration
+// has gone meanwhile (m_watch.revision); after one has, it looks again under the
+// lock before every call. A batch counts as queued until its changes have
+// gone to their callbacks, and as being delivered until its end. The queue is
 // bounded by back-pressure, not by dropping: a producer calls waitForRoom()
 // before it takes any lock of its own, and waits there while `capacity`
 // changes are queued. Two kinds of thread never wait: the comms thread (a
@@ -73,11 +78,26 @@ public:
     };
 
 private:
+    // The comms thread's batch: the changes taken in one go, and the
+    // recipients of each (recipients[first .. first + count)).
+    struct heldChange
+    {
+        velk_shim_change change;
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+
     bool onCommsThread() const { return std::this_thread::get_id() == m_threadId; }
     bool mayWait() const;
+    std::size_t pending() const;
     void enqueue(velk_shim_change&& change);
     void wakeThread();
     void progressed();
+    void removed();
+    void takeBatch();
+    bool stillFor(IccClientCallback* callback, const velk_shim_change& change, bool check);
+    void deliver(const velk_shim_change& change, IccClientCallback* callback);
+    void endBatch();
     void run();
 
     velk_shim_lock m_lock;
@@ -86,16 +106,37 @@ private:
     std::condition_variable_any m_flushed;   // flush: the change at m_flushTarget is through
     std::condition_variable_any m_room;      // producers: the queue has room again
     std::deque<velk_shim_change> m_queue;
-    std::atomic<std::size_t> m_queued{0};  // m_queue's size, for a look without the lock
+    // pending() for a look without the lock, never below it: while a batch is
+    // delivered, with all of the batch.
+    std::atomic<std::size_t> m_queued{0};
     velk_shim_registrations m_registrations;
-    std::vector<IccClientCallback*> m_recipients;  // the comms thread's, reused for every change
     uint64_t m_sequence = 0;  // orders registrations and changes alike
-    bool m_inFlight = false;
-    uint64_t m_inFlightSequence = 0;
-    IccClientCallback* m_calling = nullptr;
+    // The comms thread's batch, reused; m_held of it count as queued, less
+    // m_call.batchDone, those taken to their callbacks so far.
+    std::vector<heldChange> m_batch;
+    std::vector<IccClientCallback*> m_batchRecipients;
+    std::vector<IccClientCallback*> m_recipients;  // one change's, while a batch is taken
+    std::size_t m_held = 0;
+    bool m_inFlight = false;  // a batch is being delivered
+    uint64_t m_inFlightSequence = 0;  // the first change of that batch
     bool m_stopping = false;
     bool m_idle = false;          // the thread waits for work
-    int m_progressWaiters = 0;
+    // What the comms thread writes for every change, and what it reads then,
+    // each on a cache line of its own, away from what a producer writes.
+    struct alignas(64) callProgress
+    {
+        std::atomic<std::size_t> batchDone{0};
+        std::atomic<IccClientCallback*> calling{nullptr};
+    };
+    struct alignas(64) callWatch
+    {
+        // Counts what may take a recipient of the batch away (a removal, a
+        // reset, the stop); the batch is delivered without the lock while it stays.
+        std::atomic<uint64_t> revision{0};
+        std::atomic<int> progressWaiters{0};
+    };
+    callProgress m_call;
+    callWatch m_watch;
     uint64_t m_flushTarget = UINT64_MAX;  // the earliest change a flush waits for
     int m_roomWaiters = 0;
     std::thread m_thread;
