@@ -7,6 +7,7 @@
 revertiveQueue::revertiveQueue(std::size_t capacity)
     : m_capacity(std::max<std::size_t>(capacity, 1))
     , m_resume(m_capacity - m_capacity / 4)
+    , m_changes(m_capacity)
 {
     // A wait for the comms thread begins: a push holding it looks again.
     m_listener = velk_shim_loader::addCommsWaitListener([this] {
@@ -95,9 +96,7 @@ void revertiveQueue::mute(int device)
     }
     m_muted.insert(device);
     m_dropped.push_back(device);
-    m_changes.erase(std::remove_if(m_changes.begin(), m_changes.end(),
-                                   [device](const CB_REVERTIVE& change) { return change.device == device; }),
-                    m_changes.end());
+    m_changes.removeIf([device](const CB_REVERTIVE& change) { return change.device == device; });
     // A push of the device gives up; others may find room now.
     if (m_waiting > 0)
         m_room.notify_all();

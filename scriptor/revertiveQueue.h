@@ -20,12 +20,12 @@
 // bound then, by at most what the comms client still holds.
 
 #include "CB_REVERTIVE.h"
+#include "velk_ringQueue.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -81,7 +81,7 @@ private:
     const std::size_t m_resume;  // a waiting push goes on at this size
     mutable std::mutex m_lock;
     std::condition_variable m_room;
-    std::deque<CB_REVERTIVE> m_changes;
+    velk_ringQueue<CB_REVERTIVE> m_changes;
     std::set<int> m_muted;
     int m_waiting = 0;  // pushes waiting for room
     bool m_wakePending = false;

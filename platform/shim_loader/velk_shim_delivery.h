@@ -22,11 +22,11 @@
 #include "velk_shim_change.h"
 #include "velk_shim_lock.h"
 #include "velk_shim_registrations.h"
+#include "velk_ringQueue.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -105,7 +105,7 @@ private:
     std::condition_variable_any m_progress;  // unreg, reset: a call or a change finished
     std::condition_variable_any m_flushed;   // flush: the change at m_flushTarget is through
     std::condition_variable_any m_room;      // producers: the queue has room again
-    std::deque<velk_shim_change> m_queue;
+    velk_ringQueue<velk_shim_change> m_queue{capacity};
     // pending() for a look without the lock, never below it: while a batch is
     // delivered, with all of the batch.
     std::atomic<std::size_t> m_queued{0};
