@@ -1,5 +1,7 @@
 #include "hostStandardError.h"
 
+#include <QStringEncoder>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -48,16 +50,38 @@ public:
     void add(const char* line, std::size_t size, bool now)
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        const bool first = m_held.empty();
         m_held.append(line, size);
-        m_held.push_back('\n');
-        if (!m_buffered || now || m_held.size() >= writeAt)
-            writeOut();
-        else if (m_held.size() == size + 1)
-            m_due.notify_all();
+        added(first, now);
+    }
+
+    // The same for a line of the toolkit's, in the local 8-bit encoding as
+    // QString::toLocal8Bit gives it, encoded straight into the buffer: a
+    // burst of debug lines takes no memory of its own per line.
+    void add(QStringView line, bool now)
+    {
+        QStringEncoder local(QStringEncoder::System, QStringEncoder::Flag::Stateless);
+        std::lock_guard<std::mutex> lock(m_lock);
+        const bool first = m_held.empty();
+        const std::size_t at = m_held.size();
+        m_held.resize(at + std::size_t(local.requiredSpace(line.size())));
+        char* const end = local.appendToBuffer(m_held.data() + at, line);
+        m_held.resize(std::size_t(end - m_held.data()));
+        added(first, now);
     }
 
 private:
     static constexpr std::size_t writeAt = 16 * 1024;
+
+    // m_lock held: a line is in the buffer, without its line feed.
+    void added(bool first, bool now)
+    {
+        m_held.push_back('\n');
+        if (!m_buffered || now || m_held.size() >= writeAt)
+            writeOut();
+        else if (first)
+            m_due.notify_all();
+    }
 
     // m_lock held.
     void writeOut()
@@ -108,15 +132,13 @@ void hostStandardError::finish()
 
 void hostStandardError::writeLine(const QString& line, bool now)
 {
-    const QByteArray bytes = line.toLocal8Bit();
-    standardError().add(bytes.constData(), std::size_t(bytes.size()), now);
+    standardError().add(QStringView(line), now);
 }
 
 // Every debug line of the toolkit goes to standard error as it is.
 void hostStandardError::messageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    const QByteArray line = message.toLocal8Bit();
-    standardError().add(line.constData(), std::size_t(line.size()), type == QtFatalMsg);
+    standardError().add(QStringView(message), type == QtFatalMsg);
 }
 
 // A line that ends in a line feed gets no second one.

@@ -111,4 +111,26 @@ TEST(hostStandardError, whenLinesGoOut)
     EXPECT_TRUE(captured.written().endsWith("after the end\n"));
 }
 
+// Every line in the bytes the toolkit's local 8-bit encoding gives it.
+TEST(hostStandardError, linesKeepTheirLocalEncoding)
+{
+    const QString lines[] = {
+        QString(),
+        QStringLiteral(""),
+        QStringLiteral("plain"),
+        QString::fromUtf8("Studio 2 \xc3\xa9t\xc3\xa9 \xe2\x82\xac 5 \xf0\x9f\x8e\xa4"),
+        QString(QChar(0xd800)) + QStringLiteral(" a lone half of a pair"),
+        QString(5000, QLatin1Char('x')),
+    };
+    capturedStandardError captured;
+    QByteArray expected;
+    for (const QString& line : lines) {
+        qDebug().noquote() << line;
+        hostStandardError::writeLine(line, false);
+        expected += line.toLocal8Bit() + '\n' + line.toLocal8Bit() + '\n';
+    }
+    hostStandardError::finish();
+    EXPECT_EQ(captured.written(), expected);
+}
+
 }
