@@ -79,7 +79,7 @@ private:
         m_held.push_back('\n');
         if (!m_buffered || now || m_held.size() >= writeAt)
             writeOut();
-        else if (first)
+        else if (first && m_writerIdle)
             m_due.notify_all();
     }
 
@@ -97,7 +97,9 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_lock);
         while (m_buffered) {
+            m_writerIdle = true;
             m_due.wait(lock, [&] { return !m_buffered || !m_held.empty(); });
+            m_writerIdle = false;
             // Lines that come close together go out together.
             m_due.wait_for(lock, std::chrono::milliseconds(20), [&] { return !m_buffered; });
             writeOut();
@@ -108,6 +110,9 @@ private:
     std::condition_variable m_due;
     std::string m_held;
     bool m_buffered = false;
+    // The writer waits for a first line; otherwise it writes at the end of
+    // its wait anyway, and waking it then would only cost both threads.
+    bool m_writerIdle = false;
     std::thread m_writer;
 };
 
