@@ -18,7 +18,8 @@ constexpr std::size_t batchMost = 64;
 // Before it sleeps it looks for about as long as a short burst pauses.
 constexpr int pausesBetweenLooks = 128;
 constexpr int idleLooks = 8;
-// How long at most it lets a batch gather behind a producer (some 40 microseconds).
+// How long at most it lets a batch gather behind a producer that keeps adding
+// to it (some 40 microseconds).
 constexpr int gatherLooks = 16;
 
 std::atomic<int> commsWaiters{0};
@@ -341,14 +342,18 @@ void velk_shim_delivery::run()
             return;
         // A producer right behind: let a batch gather rather than take its
         // changes one by one, each a trip of the queue between the two
-        // threads. Not while someone waits for the comms thread.
+        // threads; as long as more come, and not while someone waits for the
+        // comms thread. A burst that has ended (a poll's states) goes at once.
         if (m_queue.size() < batchMost && m_flushTarget == UINT64_MAX && m_watch.progressWaiters.load() == 0) {
+            std::size_t seen = m_queue.size();
             lock.unlock();
-            for (int look = 0; look < gatherLooks && m_queued.load(std::memory_order_relaxed) < batchMost
-                                && !velk_shim_loader::commsAwaited();
-                 ++look) {
+            for (int look = 0; look < gatherLooks && !velk_shim_loader::commsAwaited(); ++look) {
                 for (int spin = 0; spin < pausesBetweenLooks; ++spin)
                     spinPause();
+                const std::size_t queued = m_queued.load(std::memory_order_relaxed);
+                if (queued >= batchMost || queued == seen)
+                    break;
+                seen = queued;
             }
             lock.lock();
             if (m_stopping)
