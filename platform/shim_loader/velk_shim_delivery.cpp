@@ -118,8 +118,12 @@ void velk_shim_delivery::enqueue(velk_shim_change&& change)
 // m_lock held.
 void velk_shim_delivery::wakeThread()
 {
-    if (m_idle)
+    // Once: until the thread runs again, the changes that follow would only
+    // wake it again, each a call into the system.
+    if (m_idle) {
+        m_idle = false;
         m_wake.notify_one();
+    }
 }
 
 // m_lock held: tells unreg and reset, waiting for a call to end, that one did.
@@ -333,11 +337,12 @@ void velk_shim_delivery::run()
             }
             lock.lock();
         }
-        if (!m_stopping && m_queue.empty()) {
+        // m_idle again after every wake-up: the one who woke the thread cleared it.
+        while (!m_stopping && m_queue.empty()) {
             m_idle = true;
-            m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
-            m_idle = false;
+            m_wake.wait(lock);
         }
+        m_idle = false;
         if (m_stopping)
             return;
         // A producer right behind: let a batch gather rather than take its
