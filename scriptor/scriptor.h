@@ -17,6 +17,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 class decodeCaptionString;
 class scriptorPrivate;
@@ -198,7 +199,7 @@ private:
     void handOver(CB_REVERTIVE&& change);
     void drainRevertives();
     void postDrain();
-    void CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase);
+    void CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes);
 
     const std::unique_ptr<scriptorPrivate> d;
 };

@@ -205,10 +205,7 @@ void scriptor::drainRevertives()
         if (count == 0)
             break;
         batch -= count;
-        for (const CB_REVERTIVE& change : taken) {
-            if (!d->revertives.droppedSinceTaken(change.device))
-                CallRevertiveCallback(change, change.type == KindDatabase);
-        }
+        CallRevertiveCallbacks(taken);
         if (slice.nsecsElapsed() >= drainSliceNs)
             break;
     }
@@ -218,43 +215,62 @@ void scriptor::drainRevertives()
         postDrain();
 }
 
-// The table is built on the Lua stack, presized for its six fields.
-void scriptor::CallRevertiveCallback(const CB_REVERTIVE& change, bool isDatabase)
+// Each change of `changes` that is still to be delivered, in order, with its
+// debug line and its callback; the table is built on the Lua stack, presized
+// for its six fields.
+void scriptor::CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes)
 {
     static const QString line = QStringLiteral("scriptor::CallRevertiveCallback");
-    writeDebugLine(line);
-    const luaRef& function = isDatabase ? d->databaseCallback : d->revertiveCallback;
-    if (!function)
-        return;
+    lua_State* L = d->luaState;
 
-    // This runs for every change. Building and calling run in one protected
+    // This runs for every change. Building and calling run in a protected
     // frame (with room on its stack for the table), so that a Lua error
     // outside the script's own call (a script's __gc failing in a collection
     // step) ends this change's call, not the host; an error of the script's
-    // call ends it the same way and is written as the same line.
-    const char* what = isDatabase ? "DatabaseCallback" : "RevertiveCallback";
-    lua_State* L = d->luaState;
-    d->buildArguments(what, [&] {
-        function.push(L);
-        lua_createtable(L, 0, 6);
-        lua_pushliteral(L, "device");
-        lua_pushinteger(L, change.device);
-        lua_rawset(L, -3);
-        lua_pushliteral(L, "index");
-        lua_pushinteger(L, change.index);
-        lua_rawset(L, -3);
-        lua_pushliteral(L, "info");
-        lua_pushinteger(L, change.info);
-        lua_rawset(L, -3);
-        lua_pushliteral(L, "sinfo");
-        lua_pushlstring(L, change.sinfo.data(), change.sinfo.size());
-        lua_rawset(L, -3);
-        lua_pushliteral(L, "database");
-        lua_pushinteger(L, change.database);
-        lua_rawset(L, -3);
-        lua_pushliteral(L, "type");
-        lua_pushstring(L, velk_revertiveTypeName(change.type));
-        lua_rawset(L, -3);
-        d->lua.callInRecover(1, 0);
-    });
+    // call ends it the same way and is written as the same line. The changes
+    // share one frame until one of them fails; the next goes on in a new one.
+    std::size_t next = 0;
+    while (next < changes.size()) {
+        std::string failure;
+        if (d->lua.recover(
+                [&] {
+                    for (; next < changes.size(); ++next) {
+                        const CB_REVERTIVE& change = changes[next];
+                        if (d->revertives.droppedSinceTaken(change.device))
+                            continue;
+                        writeDebugLine(line);
+                        const bool isDatabase = change.type == KindDatabase;
+                        const luaRef& function = isDatabase ? d->databaseCallback : d->revertiveCallback;
+                        if (!function)
+                            continue;
+                        function.push(L);
+                        lua_createtable(L, 0, 6);
+                        lua_pushliteral(L, "device");
+                        lua_pushinteger(L, change.device);
+                        lua_rawset(L, -3);
+                        lua_pushliteral(L, "index");
+                        lua_pushinteger(L, change.index);
+                        lua_rawset(L, -3);
+                        lua_pushliteral(L, "info");
+                        lua_pushinteger(L, change.info);
+                        lua_rawset(L, -3);
+                        lua_pushliteral(L, "sinfo");
+                        lua_pushlstring(L, change.sinfo.data(), change.sinfo.size());
+                        lua_rawset(L, -3);
+                        lua_pushliteral(L, "database");
+                        lua_pushinteger(L, change.database);
+                        lua_rawset(L, -3);
+                        lua_pushliteral(L, "type");
+                        lua_pushstring(L, velk_revertiveTypeName(change.type));
+                        lua_rawset(L, -3);
+                        d->lua.callInRecover(1, 0);
+                    }
+                },
+                &failure))
+            break;
+        // `next` is the change whose work Lua cut short.
+        const bool isDatabase = changes[next].type == KindDatabase;
+        d->writeCallbackError(isDatabase ? "DatabaseCallback" : "RevertiveCallback", velk_fromBytes(failure));
+        ++next;
+    }
 }

@@ -205,6 +205,32 @@ TEST_F(scriptorCommsTest, CallbackErrorsAreReportedAndLaterChangesStillArrive)
     EXPECT_EQ(debug.count(QStringLiteral("scriptor::CallRevertiveCallback")), 3);
 }
 
+// Failures among changes that arrive together: each failing change writes its
+// line where it failed, and the ones after it are called as ever.
+TEST_F(scriptorCommsTest, FailingCallbacksAmongManyAreReportedInPlace)
+{
+    scriptor* c = running(deviceRecorder
+                          + "function RevertiveCallback(t) if t.index % 2 == 0 then error('bad ' .. t.index, 0) end "
+                            "got[#got + 1] = t.index end\n"
+                            "function DatabaseCallback(t) error('bad name', 0) end\n");
+    eval(c, QStringLiteral("velk:register(10, 1, 16)"));
+    velk_debugCapture debug;
+    for (int index = 1; index <= 5; ++index)
+        velk_shim_simulation::injectRouter(10, index, 2);
+    velk_shim_simulation::injectDatabaseName(10, 0, 2, "X");
+    velk_shim_simulation::injectRouter(10, 7, 2);
+    EXPECT_EQ(take(c), QStringLiteral("1|3|5|7"));
+    QStringList own;
+    for (const QString& line : debug.lines()) {
+        if (line.startsWith(QLatin1String("scriptor")))
+            own << line;
+    }
+    const QString called = QStringLiteral("scriptor::CallRevertiveCallback");
+    EXPECT_EQ(own, QStringList({called, called, QStringLiteral("scriptor RevertiveCallback ERROR:bad 2"), called, called,
+                                QStringLiteral("scriptor RevertiveCallback ERROR:bad 4"), called, called,
+                                QStringLiteral("scriptor DatabaseCallback ERROR:bad name"), called}));
+}
+
 TEST_F(scriptorCommsTest, EachCallbackGetsOnlyItsKind)
 {
     scriptor* c = running("n = 0\n"
