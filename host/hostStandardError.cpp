@@ -2,6 +2,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -60,13 +61,21 @@ public:
     // burst of debug lines takes no memory of its own per line.
     void add(QStringView line, bool now)
     {
-        QStringEncoder local(QStringEncoder::System, QStringEncoder::Flag::Stateless);
+        // Plain ASCII, as most debug lines are, is the same bytes in every
+        // local encoding.
+        const bool ascii = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
         std::lock_guard<std::mutex> lock(m_lock);
         const bool first = m_held.empty();
-        const std::size_t at = m_held.size();
-        m_held.resize(at + std::size_t(local.requiredSpace(line.size())));
-        char* const end = local.appendToBuffer(m_held.data() + at, line);
-        m_held.resize(std::size_t(end - m_held.data()));
+        if (ascii) {
+            for (const QChar c : line)
+                m_held.push_back(char(c.unicode()));
+        } else {
+            QStringEncoder local(QStringEncoder::System, QStringEncoder::Flag::Stateless);
+            const std::size_t at = m_held.size();
+            m_held.resize(at + std::size_t(local.requiredSpace(line.size())));
+            char* const end = local.appendToBuffer(m_held.data() + at, line);
+            m_held.resize(std::size_t(end - m_held.data()));
+        }
         added(first, now);
     }
 
