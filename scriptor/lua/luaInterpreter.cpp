@@ -43,8 +43,8 @@ int luaInterpreter::guardedHandler(lua_State* state)
 {
     void* context = nullptr;
     lua_getallocf(state, &context);
-    const auto* self = static_cast<const luaInterpreter*>(context);
-    if (self->m_depth > 0 && clock::now() >= self->m_deadline)
+    auto* self = static_cast<luaInterpreter*>(context);
+    if (self->m_depth > 0 && self->overBudget())
         return 1;
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
@@ -126,7 +126,7 @@ void luaInterpreter::countHook(lua_State* state, lua_Debug*)
     void* context = nullptr;
     lua_getallocf(state, &context);
     auto* self = static_cast<luaInterpreter*>(context);
-    if (self->m_depth == 0 || clock::now() < self->m_deadline) {
+    if (self->m_depth == 0 || !self->overBudget()) {
         // A coroutine that was stopped last time looks every instruction still.
         if (lua_gethookcount(state) != hookEvery)
             lua_sethook(state, &luaInterpreter::countHook, LUA_MASKCOUNT, hookEvery);
@@ -202,19 +202,37 @@ int luaInterpreter::setTimeLimit(int ms)
     m_timeLimitMs = std::clamp(ms, 1, m_limits.timeLimitMaxMs);
     if (m_depth > 0) {
         m_budgetMs = m_timeLimitMs;
-        m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
+        if (m_clockStarted)
+            m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
     }
     return m_timeLimitMs;
+}
+
+// An outermost call begins: its budget is set, its clock not started yet.
+void luaInterpreter::startCall()
+{
+    m_budgetMs = m_timeLimitMs;
+    m_clockStarted = false;
+}
+
+// Whether the running call has spent its budget; the first look starts its clock.
+bool luaInterpreter::overBudget()
+{
+    const clock::time_point now = clock::now();
+    if (!m_clockStarted) {
+        m_clockStarted = true;
+        m_callStart = now;
+        m_deadline = now + std::chrono::milliseconds(m_budgetMs);
+        return false;
+    }
+    return now >= m_deadline;
 }
 
 bool luaInterpreter::call(int nargs, int nresults, std::string* error)
 {
     const int below = lua_gettop(m_state) - nargs - 1;
-    if (m_depth == 0) {
-        m_callStart = clock::now();
-        m_budgetMs = m_timeLimitMs;
-        m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
-    }
+    if (m_depth == 0)
+        startCall();
     ++m_depth;
     const int status = lua_pcall(m_state, nargs, nresults, 0);
     --m_depth;
@@ -231,11 +249,8 @@ bool luaInterpreter::call(int nargs, int nresults, std::string* error)
 
 void luaInterpreter::callInRecover(int nargs, int nresults)
 {
-    if (m_depth == 0) {
-        m_callStart = clock::now();
-        m_budgetMs = m_timeLimitMs;
-        m_deadline = m_callStart + std::chrono::milliseconds(m_budgetMs);
-    }
+    if (m_depth == 0)
+        startCall();
     ++m_depth;
     lua_call(m_state, nargs, nresults);
     --m_depth;

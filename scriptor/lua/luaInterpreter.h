@@ -7,7 +7,9 @@
 //
 // - Time: every call runs under an instruction-count hook that reads a
 //   monotonic clock every few thousand instructions; a call over its budget
-//   is stopped with the Lua error "script ran longer than N ms". Calls that
+//   is stopped with the Lua error "script ran longer than N ms". The budget
+//   counts from the hook's first look, a few thousand instructions into the
+//   call, so that a short call (most callbacks) reads no clock at all. Calls that
 //   nest (a callback makes the control call the script again) share the
 //   outermost call's budget. Coroutines inherit the hook. After a stop Lua
 //   runs xpcall's message handler with hooks off, so the handler is skipped
@@ -133,8 +135,12 @@ private:
     bool m_guarded;
 
     // What the running outermost call may spend; m_depth counts the calls
-    // in progress (0: none).
+    // in progress (0: none). The call's clock starts at the hook's first look
+    // (m_clockStarted).
+    bool overBudget();
+    void startCall();
     int m_depth = 0;
+    bool m_clockStarted = false;
     clock::time_point m_callStart;
     clock::time_point m_deadline;
     int m_budgetMs = 0;
