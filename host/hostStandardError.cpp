@@ -2,7 +2,6 @@
 
 #include <QStringEncoder>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -61,17 +60,20 @@ public:
     // burst of debug lines takes no memory of its own per line.
     void add(QStringView line, bool now)
     {
-        // Plain ASCII, as most debug lines are, is the same bytes in every
-        // local encoding.
-        const bool ascii = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
         std::lock_guard<std::mutex> lock(m_lock);
         const bool first = m_held.empty();
-        if (ascii) {
-            for (const QChar c : line)
-                m_held.push_back(char(c.unicode()));
-        } else {
+        const std::size_t at = m_held.size();
+        // Plain ASCII, as most debug lines are, is the same bytes in every
+        // local encoding: copied in one pass, which stops at anything else.
+        m_held.resize(at + std::size_t(line.size()));
+        char* const out = m_held.data() + at;
+        qsizetype copied = 0;
+        while (copied < line.size() && line[copied].unicode() < 0x80) {
+            out[copied] = char(line[copied].unicode());
+            ++copied;
+        }
+        if (copied < line.size()) {
             QStringEncoder local(QStringEncoder::System, QStringEncoder::Flag::Stateless);
-            const std::size_t at = m_held.size();
             m_held.resize(at + std::size_t(local.requiredSpace(line.size())));
             char* const end = local.appendToBuffer(m_held.data() + at, line);
             m_held.resize(std::size_t(end - m_held.data()));
