@@ -21,7 +21,6 @@ void velk_shim_registrations::remove(IccClientCallback* callback, int device)
                                        return e.callback == callback && (device == 0 || e.device == device);
                                    }),
                     m_entries.end());
-    ++m_removals;
 }
 
 bool velk_shim_registrations::covers(IccClientCallback* callback, int device, int index, uint64_t before) const

@@ -17,14 +17,7 @@ public:
     int size() const { return int(m_entries.size()); }
     // device 0: every registration of the callback.
     void remove(IccClientCallback* callback, int device);
-    void clear()
-    {
-        m_entries.clear();
-        ++m_removals;
-    }
-    // Counts remove() and clear() calls: while it stays, every recipient found
-    // earlier is still registered as it was.
-    uint64_t removals() const { return m_removals; }
+    void clear() { m_entries.clear(); }
 
     // Whether the callback has a registration covering the index made before `before`.
     bool covers(IccClientCallback* callback, int device, int index, uint64_t before) const;
@@ -46,5 +39,4 @@ private:
         bool covers(int d, int index) const { return device == d && index >= first && index <= last; }
     };
     std::vector<Entry> m_entries;
-    uint64_t m_removals = 0;
 };
