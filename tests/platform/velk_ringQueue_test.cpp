@@ -24,6 +24,13 @@ std::string item(int n)
     return "change number " + std::to_string(n) + " of a long burst";
 }
 
+// item(from) .. item(to - 1) at the back.
+void pushItems(velk_ringQueue<std::string>& queue, int from, int to)
+{
+    for (int n = from; n < to; ++n)
+        queue.push_back(item(n));
+}
+
 struct RingCase
 {
     const char* name;
@@ -37,27 +44,22 @@ TEST(velkRingQueue, KeepsOrderAcrossItsEndAndAsItGrows)
         {"empty", [](velk_ringQueue<std::string>&) {}, {}},
         {"around the end of the block",
          [](velk_ringQueue<std::string>& q) {
-             for (int n = 0; n < 3; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 0, 3);
              q.pop_front();
              q.pop_front();
-             for (int n = 3; n < 6; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 3, 6);
          },
          {item(2), item(3), item(4), item(5)}},
         {"grown while it went around",
          [](velk_ringQueue<std::string>& q) {
-             for (int n = 0; n < 3; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 0, 3);
              q.pop_front();
-             for (int n = 3; n < 12; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 3, 12);
          },
          {item(1), item(2), item(3), item(4), item(5), item(6), item(7), item(8), item(9), item(10), item(11)}},
         {"taken from the front",
          [](velk_ringQueue<std::string>& q) {
-             for (int n = 0; n < 6; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 0, 6);
              for (int n = 0; n < 4; ++n) {
                  EXPECT_EQ(std::string(std::move(q.front())), item(n));
                  q.pop_front();
@@ -66,26 +68,22 @@ TEST(velkRingQueue, KeepsOrderAcrossItsEndAndAsItGrows)
          {item(4), item(5)}},
         {"some removed, around the end",
          [](velk_ringQueue<std::string>& q) {
-             for (int n = 0; n < 4; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 0, 4);
              q.pop_front();
              q.pop_front();
-             for (int n = 4; n < 8; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 4, 8);
              q.removeIf([](const std::string& s) { return s == item(3) || s == item(6); });
              q.push_back(item(8));
          },
          {item(2), item(4), item(5), item(7), item(8)}},
         {"all removed", [](velk_ringQueue<std::string>& q) {
-             for (int n = 0; n < 5; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 0, 5);
              q.removeIf([](const std::string&) { return true; });
          },
          {}},
         {"cleared and used again",
          [](velk_ringQueue<std::string>& q) {
-             for (int n = 0; n < 7; ++n)
-                 q.push_back(item(n));
+             pushItems(q, 0, 7);
              q.clear();
              q.push_back(item(9));
          },
