@@ -23,6 +23,8 @@ class QDomDocument;
 // Parses the bytes of an XML file (a panel, configuration, instances or
 // style sheet file) as QDomDocument::setContent does: UTF-8, or the encoding
 // its declaration names. Bytes that are neither, such as a Latin-1 file
-// written long ago, are read as Latin-1 instead of being refused.
+// written long ago, are read as Latin-1 instead of being refused. A document
+// whose elements nest deeper than 256 levels is refused with a message that
+// says so, at the line and column of the element too deep.
 bool velk_setXmlContent(QDomDocument* document, const QByteArray& bytes, QString* message = nullptr,
                         int* line = nullptr, int* column = nullptr);

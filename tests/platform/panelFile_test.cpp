@@ -177,3 +177,51 @@ TEST(panelFile, panelRectRoundsAndClampsScaledValues)
     EXPECT_EQ(velk_panelRect(std::nan(""), 1, std::nan(""), 2), QRect(0, 1, 0, 2));
 }
 }
+
+namespace {
+// Elements nested within a control are read up to a depth no panel needs;
+// deeper ones, whatever their depth, are refused at once with the place
+// where the limit was passed, and a file as deep opens no faster or slower.
+TEST(panelFile, refusesElementsNestedTooDeep)
+{
+    const auto nested = [](int levels) {
+        QByteArray text = "<panel width=\"1\" height=\"1\">\n<control type=\"Label\" x=\"0\" y=\"0\" width=\"1\" height=\"1\">";
+        for (int i = 0; i < levels; ++i)
+            text += "<n>";
+        for (int i = 0; i < levels; ++i)
+            text += "</n>";
+        return text + "</control></panel>\n";
+    };
+    const struct
+    {
+        const char* name;
+        int levels;
+        bool read;
+    } cases[] = {
+        {"256 levels with the panel and its control", 254, true},
+        {"one more", 255, false},
+        {"100,000 levels", 100000, false},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.filePath(QStringLiteral("deep%1.velk_ui").arg(c.levels));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(nested(c.levels));
+        out.close();
+        velk_panelDescription panel;
+        QString error;
+        EXPECT_EQ(velk_readPanelFile(file, &panel, &error), c.read) << error.toStdString();
+        if (c.read) {
+            EXPECT_EQ(panel.controls.size(), 1);
+        } else {
+            // The place is the end of the 257th element's tag: the
+            // control's tag of 55 characters and 255 <n>.
+            EXPECT_EQ(error.toStdString(), "XML error at line 2, column "
+                                               + std::to_string(55 + 3 * 255)
+                                               + ": elements nested deeper than 256 levels");
+        }
+    }
+}
+}

@@ -144,3 +144,46 @@ TEST_F(velk_profileTest, aNulEndsTheValue)
     }
 }
 }
+
+namespace {
+// A device file of a million names answers every one of them, first to
+// last, and still answers from what the file holds once it is rewritten.
+TEST_F(velk_profileTest, aMillionNamesAreEachFoundAndARewriteIsSeen)
+{
+    const int names = 1000000;
+    QByteArray text = "[Database]\nDatabaseSize_0=1000000\n[Database_0]\n";
+    text.reserve(names * 16);
+    for (int i = 1; i <= names; ++i)
+        text += QByteArray::number(i) + "=Source " + QByteArray::number(i) + "\n";
+    const QByteArray ini = file(text);
+    char buffer[256];
+    int wrong = 0;
+    for (int i = names; i >= 1; --i) {
+        const QByteArray key = QByteArray::number(i);
+        velk_getPrivateProfileString("database_0", key.constData(), "none", buffer, sizeof buffer, ini.constData());
+        if (std::string(buffer) != "Source " + key.toStdString())
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    velk_getPrivateProfileString("Database", "databasesize_0", "none", buffer, sizeof buffer, ini.constData());
+    EXPECT_STREQ(buffer, "1000000");
+
+    QFile out(QFile::decodeName(ini));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write("[Database_0]\n1=Camera 1\n");
+    out.close();
+    velk_getPrivateProfileString("Database_0", "1", "none", buffer, sizeof buffer, ini.constData());
+    EXPECT_STREQ(buffer, "Camera 1");
+    velk_getPrivateProfileString("Database_0", "2", "none", buffer, sizeof buffer, ini.constData());
+    EXPECT_STREQ(buffer, "none");
+}
+
+// A section or key written twice keeps its first value; a later section of
+// the same name adds the keys it brings.
+TEST_F(velk_profileTest, theFirstOfTwoEqualKeysHolds)
+{
+    const QByteArray ini = file("[Names]\nCam=first\n[Other]\nMic=other\n[NAMES]\ncam=second\nMic=names\n");
+    EXPECT_EQ(read(ini, "cam"), "first");
+    EXPECT_EQ(read(ini, "mic"), "names");
+}
+}

@@ -1,6 +1,7 @@
 // Registrations, polls, commands and name lookups from scripts, and the
 // tables the revertive and database callbacks receive.
 #include "scriptorDevice.h"
+#include "facilityTree.h"
 
 #include <QElapsedTimer>
 #include <atomic>
@@ -335,5 +336,29 @@ TEST_F(scriptorCommsTest, ChangesAfterDestructionBeganAreDropped)
     }
     injector.join();
     settle();
+}
+}
+
+namespace {
+// A router whose device file names a million sources: its names are read
+// once, so a script registers for it and finds its last name at once.
+TEST_F(scriptorCommsTest, AMillionNamesInTheDeviceFileAreReadOnce)
+{
+    facilityTree facility;
+    QDir().mkpath(facility.configPath(QStringLiteral("system")));
+    QByteArray text = "[Database]\nDatabaseSize_0=65536\nDatabaseSize_1=2\n[Database_1]\n1=MON 1\n2=MON 2\n[Database_0]\n";
+    text.reserve(1000000 * 20);
+    for (int i = 1; i <= 1000000; ++i)
+        text += QByteArray::number(i) + "=SOURCE " + QByteArray::number(i) + "\n";
+    facility.writeConfig(QStringLiteral("system/dev_010.ini"), text);
+    velk_shim_simulation::reset();
+
+    scriptor* c = running(deviceRecorder);
+    eval(c, QStringLiteral("velk:routerRegister(10, 1, 2)"));
+    EXPECT_EQ(eval(c, QStringLiteral("velk:routerName(10, 0, 65536)")), QStringLiteral("SOURCE 65536"));
+    EXPECT_EQ(eval(c, QStringLiteral("velk:routerName(10, 0, 65537)")), QStringLiteral(""));
+    EXPECT_EQ(eval(c, QStringLiteral("velk:routerName(10, 1, 2)")), QStringLiteral("MON 2"));
+    velk_shim_simulation::injectRouter(10, 1, 65536);
+    EXPECT_EQ(take(c), QStringLiteral("R:ROUTER 10 1 65536 [SOURCE 65536] 0"));
 }
 }
