@@ -12,6 +12,7 @@
 #include "velk_facility_service.h"
 #include "velk_log_driver.h"
 #include "velk_navigation_driver.h"
+#include "velk_installLayout.h"
 #include "velk_shim_broker.h"
 #include "velk_system.h"
 
@@ -50,10 +51,7 @@ int main(int argc, char** argv)
         } else
             return fail(QStringLiteral("unknown argument %1\n%2").arg(argument, QLatin1String(usage)));
     }
-    if (qEnvironmentVariableIsEmpty("CC_ROOT") || qEnvironmentVariableIsEmpty("CC_SYSTEM")) {
-        qputenv("CC_ROOT", VELK_DEMO_ROOT);
-        qputenv("CC_SYSTEM", "facility");
-    }
+    velk_useDefaultFacility();
 
     velk_shim_broker broker;
     QString problem = velk_shim_broker::readAddress(address.isEmpty() ? QStringLiteral("127.0.0.1") : address, &broker);

@@ -44,6 +44,8 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
             optionsEnded = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             options->help = true;
+        } else if (argument == QLatin1String("--paths")) {
+            options->paths = true;
         } else if (argument == QLatin1String("--design")) {
             options->design = true;
         } else if (isOption(argument, quitAfter)) {
@@ -74,7 +76,7 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
             return false;
         }
     }
-    if (options->help)
+    if (options->help || options->paths)
         return true;
     if (panels.isEmpty()) {
         *error = QStringLiteral("no panel given");
@@ -90,5 +92,5 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
 
 QString velk_hostUsage()
 {
-    return QStringLiteral("usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] PANEL");
+    return QStringLiteral("usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] PANEL | --paths");
 }

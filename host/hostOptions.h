@@ -12,6 +12,7 @@ struct velk_hostOptions
     bool design = false; // controls offer their edit dialogs, the window saves the panel file
     QStringList presses; // buttons to press once the panel is open, in order, by object name
     bool help = false;
+    bool paths = false;  // say where the host finds its files, then quit
 };
 
 // Reads the arguments after the program name. On failure returns false and

@@ -6,10 +6,12 @@
 #include "hostNavigation.h"
 #include "hostNotifyLog.h"
 #include "hostOptions.h"
+#include "hostPaths.h"
 #include "hostPresses.h"
 #include "hostStandardError.h"
 #include "panelDesigner.h"
 #include "panelFile.h"
+#include "velk_installLayout.h"
 #include "velk_plugin_loader.h"
 #include "velk_system.h"
 
@@ -21,6 +23,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -30,23 +33,18 @@ void fail(const QString& message)
     hostStandardError::writeLine(QStringLiteral("velk-panel-host: %1").arg(message), true);
 }
 
-// Without an installation of its own the host shows the repository's demo facility.
-void useDemoFacility()
+// The build's own plug-ins (or the installed ones), then those of
+// VELK_PLUGIN_PATH (which is named when it is missing); a folder is read once.
+QString pluginFolder()
 {
-    if (!qEnvironmentVariableIsEmpty("CC_ROOT") || !qEnvironmentVariableIsEmpty("CC_SYSTEM"))
-        return;
-    qputenv("CC_ROOT", VELK_DEMO_ROOT);
-    qputenv("CC_SYSTEM", "facility");
-    if (qEnvironmentVariableIsEmpty("CC_WORKSTATION"))
-        qputenv("CC_WORKSTATION", "1");
+    const QString folder = QLatin1String(velk_runsFromBuild() ? "/../plugins" : "/" VELK_BIN_TO_PLUGINS);
+    return QFileInfo(QCoreApplication::applicationDirPath() + folder).canonicalFilePath();
 }
 
-// The build's own plug-ins, then those of VELK_PLUGIN_PATH (which is named
-// when it is missing); a folder is read once.
 void loadPlugins()
 {
     QStringList loaded;
-    const QString own = QFileInfo(QCoreApplication::applicationDirPath() + QLatin1String("/../plugins")).canonicalFilePath();
+    const QString own = pluginFolder();
     if (!own.isEmpty()) {
         velk_plugin_loader::loadFolder(own);
         loaded.append(own);
@@ -67,6 +65,11 @@ int main(int argc, char** argv)
     std::atexit(hostStandardError::finish);
     qInstallMessageHandler(hostStandardError::messageHandler);
     velk_setDebugStringSink(hostStandardError::debuggerOutput);
+    // Saying where the files are needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--paths") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
 
     velk_hostOptions options;
@@ -81,7 +84,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    useDemoFacility();
+    // Without a facility of its own the host is workstation 1 of the default one.
+    if (velk_useDefaultFacility() && qEnvironmentVariableIsEmpty("CC_WORKSTATION"))
+        qputenv("CC_WORKSTATION", "1");
     // Panels name their scripts relative to the facility's panels folder, so
     // the host works there. The screenshot, and a panel that exists where the
     // host was started, keep the caller's folder; other relative panels lie
@@ -90,6 +95,10 @@ int main(int argc, char** argv)
         options.screenshot = QFileInfo(options.screenshot).absoluteFilePath();
     if (QFileInfo::exists(options.panel))
         options.panel = QFileInfo(options.panel).absoluteFilePath();
+    if (options.paths) {
+        std::printf("%s", velk_hostPaths(pluginFolder()).toLocal8Bit().constData());
+        return 0;
+    }
     QDir::setCurrent(velk_systemRoot() + QLatin1String("/panels"));
     loadPlugins();
 

@@ -17,7 +17,8 @@
 class QWidget;
 
 // %CC_ROOT%/%CC_SYSTEM%/windows/lib/qt_plugins/designer, where the help of
-// the designer's controls lies.
+// the designer's controls lies; an installed system whose facility has no such
+// folder shows the pages it was installed with (/usr/share/velk/help).
 QString velk_designerHelpFolder();
 
 // The HTML page that a help reference names; it need not exist.

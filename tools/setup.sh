@@ -15,6 +15,7 @@ packages=(
     xvfb xauth fonts-dejavu-core
     poppler-utils
     clang libclang-rt-14-dev
+    lintian desktop-file-utils systemd
 )
 
 missing=()

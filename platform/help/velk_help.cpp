@@ -1,15 +1,22 @@
 #include "velk_help.h"
 
 #include "velk_helpViewer.h"
+#include "velk_installLayout.h"
 #include "velk_system.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
+// The facility's own pages come first; an installed system falls back on
+// the pages it was installed with.
 QString velk_designerHelpFolder()
 {
-    return velk_systemRoot() + QLatin1String("/windows/lib/qt_plugins/designer");
+    const QString facility = velk_systemRoot() + QLatin1String("/windows/lib/qt_plugins/designer");
+    if (QFileInfo(facility).isDir())
+        return facility;
+    const QString installed = velk_installedHelpFolder();
+    return installed.isEmpty() || !QFileInfo(installed).isDir() ? facility : installed;
 }
 
 QString velk_helpPage(const QString& reference)
