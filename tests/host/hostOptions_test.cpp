@@ -83,7 +83,16 @@ TEST(hostOptions, helpNeedsNoPanel)
     ASSERT_TRUE(velk_parseHostArguments({"--help"}, &options, &error));
     EXPECT_TRUE(options.help);
     EXPECT_EQ(velk_hostUsage(),
-              "usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] PANEL");
+              "usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] PANEL | --paths");
+}
+
+TEST(hostOptions, pathsNeedNoPanel)
+{
+    velk_hostOptions options;
+    QString error;
+    ASSERT_TRUE(velk_parseHostArguments({"--paths"}, &options, &error));
+    EXPECT_TRUE(options.paths);
+    EXPECT_TRUE(options.panel.isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -75,6 +76,30 @@ TEST(panelHost, showsTheDemoPanelAndSavesItsPicture)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), demoPanelSize());
     EXPECT_GT(colours(image), 8) << "the picture shows no controls";
+}
+
+// Run from the build, the host finds the build's plug-ins, side libraries and
+// the demo's help pages, and without a facility named it shows the demo.
+TEST(panelHost, saysWhereItFindsItsFiles)
+{
+    QProcessEnvironment environment = offscreen();
+    environment.remove("CC_ROOT");
+    environment.remove("CC_SYSTEM");
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(VELK_HOST_EXE), {"--paths"});
+    ASSERT_TRUE(host.waitForFinished(30000));
+    ASSERT_EQ(host.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString source = QDir(qEnvironmentVariable("VELK_SOURCE_DIR")).canonicalPath();
+    const QString build = QFileInfo(QStringLiteral(VELK_HOST_EXE)).canonicalPath() + "/..";
+    const QStringList expected = {
+        "facility: " + source + "/demo/facility",
+        "plug-ins: " + QDir(build + "/plugins").canonicalPath(),
+        "print support: " + QDir(build + "/lib").canonicalPath() + "/libchronicle_printing.so",
+        "help pages: " + source + "/demo/facility/windows/lib/qt_plugins/designer",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(panelHost, opensThePanelForDesign)
