@@ -35,7 +35,7 @@ void chronicle::ReloadLog()
         const QString host = connection->currentHostName();
         if (!enabled) {
             addStatus(LevelInfo, QStringLiteral("Database '%1' on '%2'. Connections disabled.").arg(database, host));
-        } else if (connection->openDatabase().isValid()) {
+        } else if (connectionCycle->openWithCurrentSettings()) {
             qDebug().noquote() << QStringLiteral("chronicle::ReloadLog() db already connected.");
         } else if (connectionCycle->startStep()) {
             addStatus(LevelMinorWarning, QStringLiteral("Attempting to connect to Database '%1' on '%2'").arg(database, host));
@@ -74,6 +74,11 @@ void chronicle::updateData()
                 return;
             }
             // Open: the attempt ended just now.
+        }
+        if (!connectionCycle->openWithCurrentSettings()) {
+            // Open on the settings from before a change: connect again.
+            ReloadLog();
+            return;
         }
     }
     connectionCycle->attemptCount = 0;
