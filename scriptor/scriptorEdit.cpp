@@ -55,8 +55,9 @@ void scriptor::edit(bool* changed, bool* suppressInsertEventFilter)
         trace("scriptor::edit ParentCallback 5");
         for (const QString& line : lines) {
             trace("scriptor::edit ParentCallback 6 Loop");
-            const QStringList pieces = line.split(QLatin1Char('='));
-            dialog->appendParameter(pieces.value(0), pieces.value(1));
+            // The name ends at the first "=": a value may hold more of them.
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            dialog->appendParameter(line.left(equals), equals < 0 ? QString() : line.mid(equals + 1));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "browseScriptsDialog.h"
 
 #include "descEvent.h"
+#include "scriptFolders.h"
 
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -31,6 +32,27 @@ QString browseScriptsDialog::selectedScriptDir(const QString& path) const
     if (selected.isEmpty())
         return QString();
     return velk_browsedScriptFolder(selected.first()->text(1), path);
+}
+
+void browseScriptsDialog::selectScriptDir(const QString& text, const QString& path)
+{
+    if (text.isEmpty())
+        return;
+    QTreeWidgetItem* chosen = nullptr;
+    for (int row = 0; row < listView1->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = listView1->topLevelItem(row);
+        if (velk_browsedScriptFolder(item->text(1), path) != text)
+            continue;
+        const QString folderName = QFileInfo(QFileInfo(item->text(1)).path()).fileName();
+        if (!chosen || item->text(0) == folderName)
+            chosen = item;
+        if (item->text(0) == folderName)
+            break;
+    }
+    if (!chosen)
+        return;
+    listView1->setCurrentItem(chosen);
+    listView1->scrollToItem(chosen);
 }
 
 void browseScriptsDialog::customEvent(QEvent* event)

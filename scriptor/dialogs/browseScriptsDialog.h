@@ -23,6 +23,9 @@ public:
     // The chosen script's folder as the editor's script path field takes it
     // for the editor's path text `path`; empty when no script is chosen.
     QString selectedScriptDir(const QString& path) const;
+    // Selects and shows the script of the folder that the script path text
+    // `text` names for `path`: the one named as its folder, else the first.
+    void selectScriptDir(const QString& text, const QString& path);
 
 protected:
     void customEvent(QEvent* event) override;

@@ -28,6 +28,17 @@ velk_config_browser::velk_config_browser(QWidget* parent, const char* name, bool
 
 QString velk_config_browser::selectedInstance() const
 {
-    const QTreeWidgetItem* item = listView1->currentItem();
-    return item ? item->text(0) : QString();
+    // The selection, not the current item: a list that takes the focus
+    // makes its first item current without anyone choosing it.
+    const QList<QTreeWidgetItem*> selected = listView1->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text(0);
+}
+
+void velk_config_browser::selectInstance(const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = listView1->findItems(name, Qt::MatchExactly, 0);
+    if (found.isEmpty())
+        return;
+    listView1->setCurrentItem(found.first());
+    listView1->scrollToItem(found.first());
 }

@@ -19,6 +19,8 @@ public:
     explicit velk_config_browser(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                                  Qt::WindowFlags flags = {});
 
-    // The current item's instance name; empty when there is none.
+    // The selected instance's name; empty when none is selected.
     QString selectedInstance() const;
+    // Selects `name` and shows it, when the list holds it.
+    void selectInstance(const QString& name);
 };

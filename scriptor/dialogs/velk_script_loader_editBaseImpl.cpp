@@ -166,7 +166,9 @@ void velk_script_loader_editBaseImpl::showInstanceBrowser()
 {
     trace("showInstanceBrowser");
     velk_config_browser browser(this, nullptr, false, {});
-    if (browser.exec() == QDialog::Accepted)
+    browser.selectInstance(instance->text());
+    // OK with nothing chosen keeps the instance.
+    if (browser.exec() == QDialog::Accepted && !browser.selectedInstance().isEmpty())
         instance->setText(browser.selectedInstance());
 }
 
@@ -174,6 +176,11 @@ void velk_script_loader_editBaseImpl::showScriptBrowser()
 {
     trace("showScriptBrowser");
     browseScriptsDialog browser(this, nullptr, false, {});
-    if (browser.exec() == QDialog::Accepted)
-        scriptPath->setText(browser.selectedScriptDir(path));
+    browser.selectScriptDir(scriptPath->text(), path);
+    if (browser.exec() != QDialog::Accepted)
+        return;
+    // OK with nothing chosen keeps the script.
+    const QString chosen = browser.selectedScriptDir(path);
+    if (!chosen.isEmpty())
+        scriptPath->setText(chosen);
 }

@@ -333,6 +333,49 @@ TEST(scriptEditor, takesTheInstanceChosenInTheInstanceBrowser)
     EXPECT_EQ(instance->text(), "RTR_STUDIO_A") << "Cancel keeps the field";
 }
 
+// The browsers open on what the editor holds, and OK at once keeps it.
+TEST(scriptEditor, theBrowsersPreselectTheEditorsValuesAndOkAtOnceKeepsThem)
+{
+    velk_instance_lookup::reload();
+    ASSERT_TRUE(velk_instance_lookup::instances.contains("RTR_STUDIO_A"));
+    velk_script_loader_editBaseImpl editor(nullptr, "a");
+    auto* instance = child<QLineEdit>(&editor, "instance");
+    auto* path = child<QLineEdit>(&editor, "scriptPath");
+
+    for (const QString& held : {QString("RTR_STUDIO_A"), QString("NOT_LISTED")}) {
+        instance->setText(held);
+        QString shownSelected = "<not shown>";
+        velk_whenShown("velk_config_browser", [&shownSelected](QWidget* browser) {
+            auto* list = browser->findChild<QTreeWidget*>("listView1");
+            list->setFocus();
+            const QList<QTreeWidgetItem*> selected = list->selectedItems();
+            shownSelected = selected.isEmpty() ? QString() : selected.first()->text(0);
+            browser->findChild<QPushButton*>("buttonOk")->click();
+        });
+        child<QPushButton>(&editor, "velk_instance_browse")->click();
+        EXPECT_EQ(shownSelected, held == "NOT_LISTED" ? QString() : held);
+        EXPECT_EQ(instance->text(), held);
+    }
+
+    scriptTree tree;
+    tree.write("panels/a/b/b.lua", "# The b panel");
+    tree.write("panels/a/b/another.lua", "# Another one");
+    tree.write("panels/a/c/c.lua", "# The c panel");
+    for (const QString& held : {QString("c"), QString("b"), QString()}) {
+        path->setText(held);
+        QString shownSelected = "<not shown>";
+        velk_whenShown("browseScriptsDialog", [&shownSelected](QWidget* browser) {
+            auto* list = browser->findChild<QTreeWidget*>("listView1");
+            const QList<QTreeWidgetItem*> selected = list->selectedItems();
+            shownSelected = selected.isEmpty() ? QString() : selected.first()->text(1);
+            browser->findChild<QPushButton*>("buttonOk")->click();
+        });
+        child<QPushButton>(&editor, "velk_script_browse")->click();
+        EXPECT_EQ(shownSelected, held.isEmpty() ? QString() : "/a/" + held + "/" + held + ".lua");
+        EXPECT_EQ(path->text(), held) << "OK at once keeps the script path";
+    }
+}
+
 TEST(scriptEditor, takesTheFolderOfTheScriptChosenInTheScriptBrowser)
 {
     scriptTree tree;

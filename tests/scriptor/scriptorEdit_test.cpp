@@ -90,7 +90,7 @@ TEST_F(scriptorEditTest, fillsTheEditorFromTheControlAndItsScript)
         EXPECT_EQ(cell(table, 0, 0), "destination");
         EXPECT_EQ(cell(table, 0, 1), "2");
         EXPECT_EQ(cell(table, 1, 0), "mode");
-        EXPECT_EQ(cell(table, 1, 1), "auto") << "the value ends at the next =";
+        EXPECT_EQ(cell(table, 1, 1), "auto=x") << "the name ends at the first =, the value holds the rest";
         EXPECT_EQ(cell(table, 2, 0), "label");
         EXPECT_EQ(cell(table, 2, 1), "");
         for (int row = 0; row < table->rowCount(); ++row) {
@@ -136,7 +136,7 @@ TEST_F(scriptorEditTest, okSendsTheSettingsThenTheNameThenTheScriptsParametersIn
     EXPECT_TRUE(debug.contains("scriptor::edit ParentCallback 8"));
     EXPECT_EQ(c->received, (QStringList{"scaleWithCanvas=true @logic", "scaleFontWithCanvas=true @logic",
                                         "scriptname=s @logic", "instance=RTR_B @logic", "group=studio @logic",
-                                        "destination=3 @logic2", "mode=auto @logic2", "label= @logic2"}));
+                                        "destination=3 @logic2", "mode=auto=x @logic2", "label= @logic2"}));
     EXPECT_EQ(c->objectName(), "logic2");
     EXPECT_TRUE(scriptorProbe::running(*c)) << "the script was loaded again";
     EXPECT_EQ(send(c, "return=all"), "scaleWithCanvas=true\nscaleFontWithCanvas=true\nscriptname=s\ninstance=RTR_B\n"
