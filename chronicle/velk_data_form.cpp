@@ -293,8 +293,13 @@ void velk_data_form::clearControls()
 void velk_data_form::updateButtons()
 {
     const int at = mapper ? mapper->currentIndex() : -1;
-    prevButton->setEnabled(at > 0);
-    nextButton->setEnabled(records && at >= 0 && (at + 1 < records->rowCount() || records->canFetchMore()));
+    const bool before = at > 0;
+    const bool after = records && at >= 0 && (at + 1 < records->rowCount() || records->canFetchMore());
+    // "|<" and ">|" go where "<" and ">" lead, so each pair is enabled alike.
+    firstButton->setEnabled(before);
+    prevButton->setEnabled(before);
+    nextButton->setEnabled(after);
+    lastButton->setEnabled(after);
 }
 
 void velk_data_form::first()

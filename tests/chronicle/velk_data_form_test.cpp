@@ -192,7 +192,7 @@ TEST_F(formControlTest, TwoLabelsFollowTheRecordsThroughTheButtons)
     EXPECT_FALSE(velk_data_form::lastSelectEmpty);
     EXPECT_FALSE(p.button("<")->isEnabled());
     EXPECT_TRUE(p.button(">")->isEnabled());
-    EXPECT_TRUE(p.button("|<")->isEnabled());
+    EXPECT_FALSE(p.button("|<")->isEnabled()) << "at the first record it leads nowhere";
     EXPECT_TRUE(p.button(">|")->isEnabled());
     for (QPushButton* b : p.form->findChildren<QPushButton*>())
         EXPECT_GE(b->minimumWidth(), 20) << b->text().toStdString();
@@ -209,6 +209,8 @@ TEST_F(formControlTest, TwoLabelsFollowTheRecordsThroughTheButtons)
         EXPECT_EQ(p.locationLabel->text(), devices[move.record].location);
         EXPECT_EQ(p.button("<")->isEnabled(), move.record > 0);
         EXPECT_EQ(p.button(">")->isEnabled(), move.record < devices.size() - 1);
+        EXPECT_EQ(p.button("|<")->isEnabled(), move.record > 0);
+        EXPECT_EQ(p.button(">|")->isEnabled(), move.record < devices.size() - 1);
     }
 }
 
@@ -314,7 +316,8 @@ TEST_F(formControlTest, FilterFromTheLogControlShowsThatDevice)
         quoted.replace("'", "''");
         p.send("Filter.Set=device_name='" + quoted + "'");
         ASSERT_TRUE(p.shows(device.name, device.location));
-        EXPECT_FALSE(p.button(">")->isEnabled());
+        for (const char* button : {"|<", "<", ">", ">|"})
+            EXPECT_FALSE(p.button(button)->isEnabled()) << button << ": one record, nowhere to go";
     }
     p.send("Filter.Set=kind='camera' AND location='Studio B'");
     ASSERT_TRUE(p.shows(devices[2].name, devices[2].location));
@@ -329,8 +332,8 @@ TEST_F(formControlTest, FilterFromTheLogControlShowsThatDevice)
     p.send("Filter.Set=device_name='not a device'");
     ASSERT_TRUE(p.shows("", ""));
     EXPECT_TRUE(velk_data_form::lastSelectEmpty);
-    EXPECT_FALSE(p.button("<")->isEnabled());
-    EXPECT_FALSE(p.button(">")->isEnabled());
+    for (const char* button : {"|<", "<", ">", ">|"})
+        EXPECT_FALSE(p.button(button)->isEnabled()) << button;
 
     p.send("Filter=Clear");
     ASSERT_TRUE(p.shows(devices[0].name, devices[0].location));
