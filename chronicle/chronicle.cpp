@@ -10,6 +10,7 @@
 #include "logLbi.h"
 #include "logLbiColour.h"
 #include "logLbiDelegate.h"
+#include "logPrintAfterLoad.h"
 #include "logPrinter.h"
 #include "logQueue.h"
 #include "velk_codes.h"
@@ -46,6 +47,7 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
     entryFilter = std::make_unique<logFilter>();
     colours = std::make_unique<logLbiColour>();
     printer = std::make_unique<logPrinter>(this, colours.get());
+    printAfterLoad = new logPrintAfterLoad([this] { return loading(); }, this);
     connection = std::make_unique<dbConnection>(true, QString(), this);
     connectionCycle = std::make_unique<dbConnectionCycle>(connection.get());
     // The query thread keeps nothing on the connection between runs; this
@@ -101,6 +103,8 @@ chronicle::~chronicle()
         queryThread->wait();
         queryThread.reset();
     }
+    delete printAfterLoad;
+    printAfterLoad = nullptr;
     printer.reset();
     colours.reset();
 
@@ -217,12 +221,20 @@ void chronicle::dummy() {}
 // The commands do not look at whether anything was printed.
 void chronicle::printAll()
 {
-    printer->printAll();
+    printAfterLoad->print([this] { printer->printAll(); });
 }
 
 void chronicle::printRange(const QString& range)
 {
-    printer->printRange(range);
+    printAfterLoad->print([this, range] { printer->printRange(range); });
+}
+
+bool chronicle::loading() const
+{
+    const bool enabled = connection->mainSettings.enabled || connection->reserveSettings.enabled;
+    return enabled
+        && (reloadTimer->isActive() || updateDataTimer->isActive() || getLogDataTimer->isActive()
+            || (queryThread && queryThread->isRunning()));
 }
 
 logLbi* chronicle::entryAt(int row) const

@@ -36,6 +36,7 @@ class dbConnection;
 class logFilter;
 class logLbi;
 class logLbiColour;
+class logPrintAfterLoad;
 class logPrinter;
 class logQueue;
 
@@ -60,7 +61,8 @@ public:
     void databaseMessage(const QString& text) override;
 
     // "PrintAll" and "Print=<range>": straight to the default printer, or to
-    // the PDF file that "PrintPdf" or the host names (logPrinter.h).
+    // the PDF file that "PrintPdf" or the host names (logPrinter.h); while
+    // the list loads, once it has loaded (logPrintAfterLoad.h).
     void printAll();
     void printRange(const QString& range);
 
@@ -132,6 +134,8 @@ private:
     void sendToSlave(const QString& name, QString command, const char* notWidgetText);
     void registerWithDrivers();
     void unregisterFromDrivers();
+    // A load is on its way: a reload, a connection attempt or a query.
+    bool loading() const;
 
     int scrollMode = ScrollAuto;
     int lineHeightMinimum = 0;
@@ -181,6 +185,7 @@ private:
     std::unique_ptr<logLbiColour> colours;
     // Prints with the colour set above; holds "PrintPdf", which "reset" keeps.
     std::unique_ptr<logPrinter> printer;
+    logPrintAfterLoad* printAfterLoad = nullptr; // a child of the control
     QSet<logLbi*> statusItems;     // the loading chain's progress entries
     QSet<logLbi*> messageItems;    // the databases' messages; they stay until the next reload
     QSet<logLbi*> replacedByLoad;  // entries the running load's rows replace

@@ -2,8 +2,10 @@
 // timers, the status entries, the rows that become entries, and what goes
 // wrong on the way.
 #include "chronicleFixture.h"
+#include "pdfPages.h"
 #include "sqlLogTable.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -147,6 +149,64 @@ TEST_F(chronicleLoadingTest, LoadsTheNewestRowsWithTheOldestAtTheTop)
     for (int row = 0; row < c->topLevelItemCount(); ++row)
         EXPECT_EQ(entry(c, row)->device(), "DEV_1");
     EXPECT_EQ(c->toolTip(), "Groups:\nDevices:DEV_1");
+}
+
+// A connected control that is given another database, by a command or
+// through its edit dialog's settings, connects again and shows the new rows.
+TEST_F(chronicleLoadingTest, AnotherDatabaseSettingConnectsAgain)
+{
+    logFile first, second;
+    ASSERT_TRUE(first.write(minuteRows(3)));
+    QList<logRow> others = minuteRows(4);
+    for (logRow& row : others)
+        row.text = "other " + row.text;
+    ASSERT_TRUE(second.write(others));
+    chronicle* c = reading(first.path());
+    ASSERT_TRUE(waitLoaded(c));
+    ASSERT_TRUE(hasText(c, "row 0"));
+
+    velk_debugCapture debug;
+    send(c, "Database=" + second.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c) && hasText(c, "other row 3"); }, 30000)) << texts(c).join("|").toStdString();
+    EXPECT_FALSE(hasText(c, "row 0"));
+    EXPECT_FALSE(debug.contains("chronicle::ReloadLog() db already connected."));
+    EXPECT_EQ(chronicleProbe::connection(*c).currentDatabaseName(), second.path());
+
+    // The same setting again keeps the connection.
+    debug.clear();
+    send(c, "Database=" + second.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.contains("chronicle::ReloadLog() db already connected."); }, 30000));
+    ASSERT_TRUE(waitLoaded(c));
+    EXPECT_TRUE(hasText(c, "other row 3"));
+}
+
+// A print asked for while the list loads, as a panel's button pressed at
+// once asks for it, prints the loaded rows, not the load's progress.
+TEST_F(chronicleLoadingTest, APrintWhileTheListLoadsPrintsTheLoadedRows)
+{
+    logFile file;
+    QList<logRow> rows = minuteRows(6);
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].text = QString("entry %1").arg(i);
+    ASSERT_TRUE(file.write(rows));
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("log.pdf");
+    for (const QString& print : {QString("PrintAll"), QString("Print=-+2")}) {
+        SCOPED_TRACE(print.toStdString());
+        QFile::remove(pdf);
+        velk_debugCapture debug;
+        chronicle* c = reading(file.path(), {"PrintPdf=" + pdf});
+        c->resize(900, 400);
+        c->show();
+        send(c, print);
+        EXPECT_FALSE(QFile::exists(pdf)) << "not before the rows are there";
+        EXPECT_TRUE(debug.contains("chronicle::printEntries - the list is loading, printing when it has loaded"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf) && pdfPages::count(pdf) > 0; }, 30000));
+        EXPECT_TRUE(loaded(c));
+        EXPECT_EQ(pdfPages::entryNames(pdfPages::text(pdf)),
+                  print == "PrintAll" ? pdfPages::entryNames(0, 5) : pdfPages::entryNames(3, 5))
+            << pdfPages::text(pdf).toStdString();
+    }
 }
 
 TEST_F(chronicleLoadingTest, StatusEntriesShowTheProgressUntilTheRowsArrive)
