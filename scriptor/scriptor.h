@@ -149,6 +149,7 @@ public slots:
     void notify_in(QString& text);
     void timeout();
     // A popup starts to hide: it goes on the next pass of the event loop.
+    // One the operator closed tells the script (popupClosed).
     void aboutToHidePopup();
     void destroyedPopup();
 
@@ -192,6 +193,9 @@ private:
     void deletePanels();
     // Hands notifications of `widget` to notify_in.
     void listenTo(QObject* widget);
+    // ButtonCallback of a popup the operator closed: "popup=closed", the
+    // popup's name as its panel, an empty id.
+    void popupClosed(const QString& name);
     // Takes `name` out of the registry without deleting its panel.
     QWidget* forget(const QString& name);
 

@@ -1,6 +1,9 @@
 #include "velk_popup.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QStyleOption>
 #include <QVBoxLayout>
@@ -58,6 +61,34 @@ void velk_popup::childDestroyed()
     m_content = nullptr; // it is going; nothing of it may be touched
     if (isVisible())
         hide();
+}
+
+void velk_popup::mousePressEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint())) {
+        QMenu::mousePressEvent(event);
+        return;
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    const Qt::MouseButton button = event->button();
+    const Qt::MouseButtons buttons = event->buttons();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    // The toolkit's own replay posts the press, which comes after the
+    // release that the popup's grab already took: the click would be lost.
+    // The whole click goes to what lies under the mouse instead.
+    setAttribute(Qt::WA_NoMouseReplay);
+    QMenu::mousePressEvent(event);
+    QWidget* target = QApplication::widgetAt(global);
+    if (!target || target->window() == this || QApplication::activePopupWidget())
+        return;
+    QWindow* window = target->window()->windowHandle();
+    if (!window)
+        return;
+    const QPointF local = window->mapFromGlobal(QPointF(global));
+    QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), button, buttons, modifiers);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(global), button, buttons & ~button, modifiers);
+    QCoreApplication::sendEvent(window, &release);
 }
 
 void velk_popup::paintEvent(QPaintEvent*)

@@ -37,6 +37,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A press outside the popup closes it and then reaches what it was
+    // aimed at, so the operator's click is not lost.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void setContent(QWidget* content);

@@ -249,8 +249,37 @@ void scriptor::destroyed()
 
 void scriptor::aboutToHidePopup()
 {
-    if (auto* popup = qobject_cast<velk_popup*>(sender()))
-        popup->deleteLater();
+    auto* popup = qobject_cast<velk_popup*>(sender());
+    if (!popup)
+        return;
+    popup->deleteLater();
+    // A popup that the script did not remove was closed by the operator
+    // (Escape, a click outside it): the script hears of it at once, before
+    // the click that closed it reaches its target.
+    for (auto it = d->popups.cbegin(); it != d->popups.cend(); ++it) {
+        if (it.value() == popup) {
+            popupClosed(it.key());
+            return;
+        }
+    }
+}
+
+void scriptor::popupClosed(const QString& name)
+{
+    if (!d->buttonCallback)
+        return;
+    const decodeCaptionString caption("popup=closed");
+    const std::string panelText = velk_toStdString(name);
+    luaRef table(d->luaState);
+    if (!d->buildArguments("ButtonCallback", [&] {
+            table = DecodeCaptionStringToLuaTable(caption);
+            table.set("id", std::string());
+            table.set("panel", panelText);
+        }))
+        return;
+    ++d->notifying;
+    d->callBack("ButtonCallback", d->buttonCallback, table);
+    --d->notifying;
 }
 
 void scriptor::destroyedPopup()

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
 
 namespace {
 
@@ -223,6 +225,7 @@ TEST_F(scriptorPanelsTest, APopupThatHidesGoesWithItsPanelAndIsNeverShownAgain)
     eval(c, "velk:panelPopup('ask', 'confirm.velk_ui')");
     QPointer<velk_popup> popup = scriptorPanelProbe::popup(c, "ask");
     QPointer<QWidget> panel = scriptorPanelProbe::panel(c, "ask");
+    take(c);
     popup->hide(); // the operator clicked elsewhere
     EXPECT_EQ(popup->content(), nullptr);
     settleDeletions();
@@ -230,10 +233,45 @@ TEST_F(scriptorPanelsTest, APopupThatHidesGoesWithItsPanelAndIsNeverShownAgain)
     EXPECT_TRUE(popup.isNull());
     EXPECT_EQ(scriptorPanelProbe::popupCount(c), 0);
     EXPECT_EQ(scriptorPanelProbe::panelCount(c), 0);
+    EXPECT_EQ(take(c), "ask/ popup=closed") << "the script hears that the operator closed it";
 
     EXPECT_EQ(eval(c, "velk:panelPopup('ask', 'confirm.velk_ui')"), "false");
     EXPECT_NE(scriptorPanelProbe::popup(c, "ask"), nullptr);
     EXPECT_TRUE(scriptorPanelProbe::popup(c, "ask")->isVisible());
+
+    // Escape closes it the same way; a popup the script removes says nothing.
+    QTest::keyClick(scriptorPanelProbe::popup(c, "ask"), Qt::Key_Escape);
+    settleDeletions();
+    EXPECT_EQ(scriptorPanelProbe::popupCount(c), 0);
+    EXPECT_EQ(take(c), "ask/ popup=closed");
+    eval(c, "velk:panelPopup('ask', 'confirm.velk_ui')");
+    eval(c, "velk:panelRemove('ask')");
+    settleDeletions();
+    EXPECT_EQ(take(c), "");
+}
+
+// A click outside the popup closes it and still reaches the button it was
+// aimed at, after the script heard of the closing.
+TEST_F(scriptorPanelsTest, AClickOutsideAPopupClosesItAndReachesItsTarget)
+{
+    scriptor* c = running(buttonRecorder);
+    c->resize(400, 300);
+    const openPanels open = openMainAndAsk(c);
+    ASSERT_TRUE(open.popup && open.panel);
+    auto* cancel = on<QAbstractButton>(open.panel, "cancel");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+    open.popup->move(c->mapToGlobal(QPoint(220, 200)));
+    const QPoint target = cancel->mapToGlobal(cancel->rect().center());
+    ASSERT_FALSE(open.popup->geometry().contains(target)) << "the popup lies over the button";
+    ASSERT_EQ(QApplication::widgetAt(target), cancel);
+    take(c);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(open.popup->mapFromGlobal(target)), QPointF(target),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(open.popup, &press);
+    settleDeletions();
+    EXPECT_TRUE(open.popup.isNull());
+    EXPECT_EQ(take(c), "ask/ popup=closed|main/cancel button=pressed|main/cancel button=released");
 }
 
 TEST_F(scriptorPanelsTest, PopupSizes)

@@ -140,6 +140,10 @@ function Main(directory, handle)
 end
 
 function ButtonCallback(press)
+    if press.panel == CONFIRM and press.command == "popup" and press.value == "closed" then
+        status("Take to " .. PROGRAMME .. " not made")
+        return
+    end
     if press.value ~= "released" then return end
     if press.panel == CONFIRM then
         velk:panelRemove(CONFIRM)
