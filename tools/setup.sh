@@ -3,6 +3,7 @@
 # Does nothing when everything is there. Another package manager run (a fresh
 # machine installing its updates) holds the package lock for a while: apt-get
 # waits for it, up to VELK_SETUP_LOCK_WAIT seconds (default 1800).
+# Then it makes the locales the tests also run under (German and Turkish).
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,22 @@ packages=(
     poppler-utils
     clang libclang-rt-14-dev
     lintian desktop-file-utils systemd
+    locales lua5.1
 )
+test_locales=(de_DE tr_TR)
+
+# Makes each test locale that the C library does not have yet.
+make_locales() {
+    local have name
+    have="$(locale -a 2>/dev/null)"
+    for name in "${test_locales[@]}"; do
+        grep -qix "${name}\.utf-\?8" <<<"$have" && continue
+        echo "setup: making the locale ${name}.UTF-8"
+        "${sudo[@]}" localedef -i "$name" -f UTF-8 "${name}.UTF-8" </dev/null
+    done
+}
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,13 +40,14 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    make_locales
+    exit 0
+fi
 
 wait_seconds="${VELK_SETUP_LOCK_WAIT:-1800}"
 echo "setup: installing ${missing[*]}"
 echo "setup: if another package manager run holds the package lock, this waits for it (up to ${wait_seconds} s)"
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
 # Through env, so that sudo does not drop it.
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=${wait_seconds}")
 
@@ -54,3 +71,4 @@ while :; do
     sleep 5
 done
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+make_locales
