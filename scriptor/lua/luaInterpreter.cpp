@@ -35,38 +35,45 @@ int collect(lua_State* state)
 }
 }
 
-// Lua runs a message handler before it unwinds, and with hooks off when the
-// error came from the hook: a handler that spins there would never be
-// stopped. So xpcall's handler is called through this one, which gives the
-// message back as it is once the budget is spent.
-int luaInterpreter::guardedHandler(lua_State* state)
+// Gives the message back as it is, in place of a message handler.
+int passMessage(lua_State*)
 {
-    void* context = nullptr;
-    lua_getallocf(state, &context);
-    auto* self = static_cast<luaInterpreter*>(context);
-    if (self->m_depth > 0 && self->overBudget())
-        return 1;
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, 1);
     return 1;
 }
 
-// The base library's xpcall, with the handler behind guardedHandler.
-int luaInterpreter::guardedXpcall(lua_State* state)
+// Lua calls a protected call's message handler before it unwinds, and with
+// hooks off when the error comes from the hook: a handler that spins there
+// would never be stopped. So at a stop the handler of the innermost xpcall
+// (unless a pcall is nearer) is replaced by passMessage where xpcall keeps
+// it, its first stack slot; xpcall itself stays the base library's.
+void luaInterpreter::skipMessageHandler(lua_State* state)
 {
-    luaL_checkany(state, 2);
-    lua_settop(state, 2);
-    lua_pushcclosure(state, &luaInterpreter::guardedHandler, 1);
-    lua_insert(state, 1);
-    const int status = lua_pcall(state, 0, LUA_MULTRET, 1);
-    lua_pushboolean(state, status == 0);
-    lua_replace(state, 1);
-    return lua_gettop(state);
+    lua_Debug frame;
+    for (int level = 0; lua_getstack(state, level, &frame); ++level) {
+        lua_getinfo(state, "f", &frame);
+        const lua_CFunction function = lua_tocfunction(state, -1);
+        lua_pop(state, 1);
+        if (function == m_pcall)
+            return;
+        if (function != m_xpcall)
+            continue;
+        if (lua_getlocal(state, &frame, 1)) {
+            const bool handler = lua_isfunction(state, -1) && lua_tocfunction(state, -1) != &passMessage;
+            lua_pop(state, 1);
+            if (handler) {
+                lua_pushcfunction(state, &passMessage);
+                lua_setlocal(state, &frame, 1);
+            }
+        }
+        return;
+    }
 }
 
 luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
-    : m_limits(limits), m_timeLimitMs(limits.timeLimitMs), m_guarded(mode == guarded)
+    : m_limits(limits)
+    , m_timeLimitMs(limits.timeLimitMs)
+    , m_guarded(mode == guarded)
+    , m_scriptHooks(&luaInterpreter::countHook, hookEvery)
 {
     static const bool shared = (shareLuaWithModules(), true);
     (void)shared;
@@ -78,9 +85,14 @@ luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
     if (m_guarded)
         lua_sethook(m_state, &luaInterpreter::countHook, LUA_MASKCOUNT, hookEvery);
     luaL_openlibs(m_state);
+    m_locale.install(m_state);
     if (m_guarded) {
-        lua_pushcfunction(m_state, &luaInterpreter::guardedXpcall);
-        lua_setglobal(m_state, "xpcall");
+        lua_getglobal(m_state, "pcall");
+        m_pcall = lua_tocfunction(m_state, -1);
+        lua_getglobal(m_state, "xpcall");
+        m_xpcall = lua_tocfunction(m_state, -1);
+        lua_pop(m_state, 2);
+        m_scriptHooks.install(m_state);
     }
     // Made once: lua_cpcall would make a new closure, garbage, every time.
     lua_pushcfunction(m_state, &luaInterpreter::runWork);
@@ -89,6 +101,8 @@ luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
 
 luaInterpreter::~luaInterpreter()
 {
+    // The script's __gc metamethods run here.
+    const luaLocale::entry entry(m_locale);
     lua_close(m_state);
 }
 
@@ -121,27 +135,44 @@ void* luaInterpreter::allocate(void* context, void* block, std::size_t oldSize, 
     return moved;
 }
 
-void luaInterpreter::countHook(lua_State* state, lua_Debug*)
+void luaInterpreter::countHook(lua_State* state, lua_Debug* where)
 {
     void* context = nullptr;
     lua_getallocf(state, &context);
     auto* self = static_cast<luaInterpreter*>(context);
-    if (self->m_depth == 0 || !self->overBudget()) {
+    if (!self->m_scriptHooks.inUse()) {
+        if (self->m_depth > 0 && self->overBudget())
+            self->stop(state);
         // A coroutine that was stopped last time looks every instruction still.
         if (lua_gethookcount(state) != hookEvery)
             lua_sethook(state, &luaInterpreter::countHook, LUA_MASKCOUNT, hookEvery);
         return;
     }
-    // Over budget: from now on every instruction fails, so that a script that
-    // catches the error with pcall is stopped again at its next step.
-    lua_sethook(state, &luaInterpreter::countHook, LUA_MASKCOUNT, 1);
+    if (where->event != LUA_HOOKCOUNT) {
+        luaScriptHooks::callScript(state, where);
+        return;
+    }
+    const luaScriptHooks::due due = self->m_scriptHooks.counted(state);
+    if (due.guard && self->m_depth > 0 && self->overBudget())
+        self->stop(state);
+    if (due.script)
+        luaScriptHooks::callScript(state, where);
+    self->m_scriptHooks.rearm(state);
+}
+
+// Over budget: from now on every instruction fails, so that a script that
+// catches the error with pcall is stopped again at its next step.
+void luaInterpreter::stop(lua_State* state)
+{
+    lua_sethook(state, &luaInterpreter::countHook, lua_gethookmask(state) | LUA_MASKCOUNT, 1);
+    skipMessageHandler(state);
     // Where the script stands: level 0 is the function the hook interrupted.
     lua_Debug ar;
     if (lua_getstack(state, 0, &ar) && lua_getinfo(state, "Sl", &ar) && ar.currentline > 0)
         lua_pushfstring(state, "%s:%d: ", ar.short_src, ar.currentline);
     else
         lua_pushliteral(state, "");
-    lua_pushfstring(state, "script ran longer than %d ms", self->m_budgetMs);
+    lua_pushfstring(state, "script ran longer than %d ms", m_budgetMs);
     lua_concat(state, 2);
     lua_error(state);
 }
@@ -171,6 +202,7 @@ int luaInterpreter::runWork(lua_State* state)
 bool luaInterpreter::recoverWith(void (*work)(void*), void* context, std::string* error)
 {
     pendingWork pending{work, context};
+    const luaLocale::entry entry(m_locale);
     const int depth = m_depth;
     ++m_recovering;
     lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_runWork);
@@ -230,6 +262,7 @@ bool luaInterpreter::overBudget()
 
 bool luaInterpreter::call(int nargs, int nresults, std::string* error)
 {
+    const luaLocale::entry entry(m_locale);
     const int below = lua_gettop(m_state) - nargs - 1;
     if (m_depth == 0)
         startCall();
@@ -259,6 +292,8 @@ void luaInterpreter::callInRecover(int nargs, int nresults)
 
 bool luaInterpreter::runFile(const char* file, std::string* error)
 {
+    // The parser reads numbers, and words its errors, in the script's locale.
+    const luaLocale::entry entry(m_locale);
     const int top = lua_gettop(m_state);
     if (luaL_loadfile(m_state, file)) {
         if (error)

@@ -12,9 +12,12 @@
 //   call, so that a short call (most callbacks) reads no clock at all. Calls that
 //   nest (a callback makes the control call the script again) share the
 //   outermost call's budget. Coroutines inherit the hook. After a stop Lua
-//   runs xpcall's message handler with hooks off, so the handler is skipped
-//   once the budget is spent. Lua runs __gc metamethods with hooks off too:
-//   they are not timed.
+//   runs xpcall's message handler with hooks off, so the stop sets the
+//   handler of the innermost xpcall aside; xpcall stays the base library's,
+//   so that tracebacks and debug.getinfo levels are what they are without
+//   the guard. A script's own debug.sethook hook rides on the guard's
+//   (luaScriptHooks.h). Lua runs __gc metamethods with hooks off too: they
+//   are not timed.
 // - Memory: the state's allocator keeps a count and refuses what would take
 //   it over the cap while a call runs, which the script sees as Lua's "not
 //   enough memory". Outside calls (the control building a callback's
@@ -30,6 +33,9 @@
 //   script only through recover(), call() and callInRecover(); outside them nothing is
 //   refused): it writes the error to standard error, and Lua then ends the
 //   process as it does after every panic.
+// - Locale: every entry runs under the state's own locale, "C" unless the
+//   script chose another with os.setlocale (luaLocale.h), whatever the
+//   process's locale is.
 //
 // A C function that Lua called and that calls back into Lua (the debug
 // print's tostring) is inside an entry already and uses lua_pcall itself.
@@ -40,6 +46,9 @@
 // made, so that require finds and loads the system's Lua C modules.
 //
 // Not thread-safe: the owner's thread makes, uses and closes the state.
+
+#include "luaLocale.h"
+#include "luaScriptHooks.h"
 
 #include <chrono>
 #include <cstddef>
@@ -124,8 +133,8 @@ private:
     static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
     static void countHook(lua_State* state, struct lua_Debug* where);
     static int panic(lua_State* state);
-    static int guardedHandler(lua_State* state);
-    static int guardedXpcall(lua_State* state);
+    void stop(lua_State* state);
+    void skipMessageHandler(lua_State* state);
     static int runWork(lua_State* state);
     bool recoverWith(void (*work)(void*), void* context, std::string* error);
     void collectAfterRefusal();
@@ -150,6 +159,11 @@ private:
 
     int m_recovering = 0; // recover() calls in progress
     int m_runWork = 0;    // registry reference of runWork
+
+    luaLocale m_locale;          // what the script's calls run under
+    luaScriptHooks m_scriptHooks; // the script's debug hooks under the guard's
+    lua_CFunction m_pcall = nullptr;  // the base library's, where a stop's
+    lua_CFunction m_xpcall = nullptr; // search for a message handler ends
 
     lua_State* m_state;
 };
