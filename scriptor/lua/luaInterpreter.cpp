@@ -97,6 +97,8 @@ luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
     // Made once: lua_cpcall would make a new closure, garbage, every time.
     lua_pushcfunction(m_state, &luaInterpreter::runWork);
     m_runWork = luaL_ref(m_state, LUA_REGISTRYINDEX);
+    lua_pushcfunction(m_state, &luaInterpreter::runCall);
+    m_runCall = luaL_ref(m_state, LUA_REGISTRYINDEX);
 }
 
 luaInterpreter::~luaInterpreter()
@@ -260,14 +262,27 @@ bool luaInterpreter::overBudget()
     return now >= m_deadline;
 }
 
+// The bottom of a call: the function that lies below its arguments, called
+// from C as the stand-alone interpreter calls a script, so that a traceback
+// or debug.getinfo sees the same frames below the script.
+int luaInterpreter::runCall(lua_State* state)
+{
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
 bool luaInterpreter::call(int nargs, int nresults, std::string* error)
 {
     const luaLocale::entry entry(m_locale);
     const int below = lua_gettop(m_state) - nargs - 1;
+    // Before the call is armed: outside one, growing the stack is never refused.
+    lua_checkstack(m_state, 1);
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_runCall);
+    lua_insert(m_state, below + 1);
     if (m_depth == 0)
         startCall();
     ++m_depth;
-    const int status = lua_pcall(m_state, nargs, nresults, 0);
+    const int status = lua_pcall(m_state, nargs + 1, nresults, 0);
     --m_depth;
     if (status == 0) {
         collectAfterRefusal();

@@ -136,6 +136,7 @@ private:
     void stop(lua_State* state);
     void skipMessageHandler(lua_State* state);
     static int runWork(lua_State* state);
+    static int runCall(lua_State* state);
     bool recoverWith(void (*work)(void*), void* context, std::string* error);
     void collectAfterRefusal();
 
@@ -159,6 +160,7 @@ private:
 
     int m_recovering = 0; // recover() calls in progress
     int m_runWork = 0;    // registry reference of runWork
+    int m_runCall = 0;    // registry reference of runCall
 
     luaLocale m_locale;          // what the script's calls run under
     luaScriptHooks m_scriptHooks; // the script's debug hooks under the guard's

@@ -1,0 +1,10 @@
+-- The system's JSON modules with numbers that have fractions.
+local dkjson = require("dkjson")
+print(dkjson.encode({1.5, -0.25, 1e100, "text", true}))
+local decoded = dkjson.decode('{"ratio": 0.125, "list": [1.5, 2e3, -7]}')
+print(decoded.ratio, decoded.list[1], decoded.list[2], decoded.list[3])
+local cjson = require("cjson")
+print(cjson.encode({1.5, 0.1, 100}))
+local back = cjson.decode("[0.5, 1.25, 1e-3]")
+print(back[1], back[2], back[3])
+print(cjson.encode(cjson.decode(cjson.encode({x = 2.5}))))
