@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-scriptorPrivate::scriptorPrivate()
+scriptorPrivate::scriptorPrivate(scriptor* owner)
     : lua(velk_scriptGuardLimits())
     , luaState(lua.state())
     , revertiveCallback(luaState)
@@ -23,7 +23,26 @@ scriptorPrivate::scriptorPrivate()
     , parentCallback(luaState)
     , timerCallback(luaState)
     , mainFunction(luaState)
+    , control(owner)
 {
+}
+
+void scriptorPrivate::paceAfterCallBack(bool ended)
+{
+    if (lua.inCall())
+        return;
+    if (ended || !lua.stoppedAtLimit()) {
+        pacing.ended();
+        return;
+    }
+    if (!pacing.stopped(lua.timeLimit(), callbackPacing::clock::now()))
+        return;
+    lastError = QStringLiteral("scriptor %1 suspended: its callbacks ran longer than %2 ms %3 times in a row")
+                    .arg(control->objectName(), QString::number(lua.timeLimit()),
+                         QString::number(callbackPacing::stopsToSuspend));
+    qDebug().noquote() << lastError;
+    scriptRunning = false;
+    control->update();
 }
 
 bool scriptorPrivate::finishCall(int nargs, luaRef* result, QString* error)
@@ -57,7 +76,7 @@ void scriptorPrivate::writeCallbackError(const char* what, const QString& error)
 
 scriptor::scriptor(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : velk_client_runtime(parent, name, flags)
-    , d(std::make_unique<scriptorPrivate>())
+    , d(std::make_unique<scriptorPrivate>(this))
 {
     qDebug().noquote() << QStringLiteral("scriptor:: name\"%1\"").arg(velk_fromBytes(name));
     d->shim = velk_shim_loader::csiShim();
@@ -103,6 +122,7 @@ void scriptor::cleanup_lib()
 {
     deletePanels();
     defaultvalues();
+    d->pacing.reset();
 }
 
 void scriptor::defaultvalues()

@@ -203,7 +203,11 @@ private:
     void handOver(CB_REVERTIVE&& change);
     void drainRevertives();
     void postDrain();
-    void CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes);
+    // Delivers changes[from...]; returns where it ended: changes.size(), or
+    // the first change left for after a rest that a stop began.
+    std::size_t CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes, std::size_t from = 0);
+    // The drain again once the control's rest is over.
+    void drainAfterRest();
 
     const std::unique_ptr<scriptorPrivate> d;
 };

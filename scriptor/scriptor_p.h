@@ -6,6 +6,7 @@
 #include "scriptor.h"
 
 #include "CB_REVERTIVE.h"
+#include "callbackPacing.h"
 #include "errorFold.h"
 #include "luaInterpreter.h"
 #include "luaRef.h"
@@ -23,7 +24,7 @@ class QTimer;
 class scriptorPrivate
 {
 public:
-    scriptorPrivate();
+    explicit scriptorPrivate(scriptor* control);
 
     static scriptorPrivate* get(scriptor* control) { return control->d.get(); }
     static const scriptorPrivate* get(const scriptor* control) { return control->d.get(); }
@@ -41,7 +42,9 @@ public:
 
     // Calls one of the script's callbacks: a Lua error is written as
     // "scriptor <what> ERROR:<message>" (a flood of one line folded, see
-    // errorFold.h) and gives nil. Returns the first result.
+    // errorFold.h) and gives nil. Returns the first result. Nothing is
+    // called while the control is suspended (callbackPacing.h); a rest is
+    // for the caller to keep.
     template <class... Arguments>
     luaRef callBack(const char* what, const luaRef& function, const Arguments&... arguments);
 
@@ -61,6 +64,12 @@ public:
 
     // Writes "scriptor <what> ERROR:<error>", folded when one line floods.
     void writeCallbackError(const char* what, const QString& error);
+
+    // Whether a callback may run now (callbackPacing.h).
+    bool mayCallBack() const { return pacing.mayCall(callbackPacing::clock::now()); }
+    // After an outermost callback: a stop at the time limit rests or
+    // suspends the control, any other end clears the count.
+    void paceAfterCallBack(bool ended);
 
     // The one Lua state of the control, declared first so that it is closed
     // after every reference into it is gone. Its time and memory limits are
@@ -111,6 +120,13 @@ public:
 
     errorFold errors; // the script's error lines, folded when they flood
 
+    scriptor* const control;
+    callbackPacing pacing;
+    // Changes taken from the queue that wait for the end of a rest, from
+    // heldFrom on in takenRevertives.
+    std::size_t heldFrom = 0;
+    bool heldDrainDue = false; // a drain is due at the end of the rest
+
 private:
     bool finishCall(int nargs, luaRef* result, QString* error);
     void failCall(const std::string& message, luaRef* result, QString* error);
@@ -137,8 +153,12 @@ template <class... Arguments>
 luaRef scriptorPrivate::callBack(const char* what, const luaRef& function, const Arguments&... arguments)
 {
     luaRef result(luaState);
+    if (pacing.suspended())
+        return result;
     QString error;
-    if (!call(function, &result, &error, arguments...))
+    const bool ended = call(function, &result, &error, arguments...);
+    if (!ended)
         writeCallbackError(what, error);
+    paceAfterCallBack(ended);
     return result;
 }

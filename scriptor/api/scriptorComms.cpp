@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <lua.hpp>
 
 namespace {
@@ -191,34 +194,64 @@ void scriptor::customEvent(QEvent* event)
 // whose device the script unregisters meanwhile is not delivered. A drain is
 // never nested: changes stay in arrival order even if a callback runs an
 // event loop.
+// While the control rests after a stop (callbackPacing.h), the changes wait:
+// the ones taken already in takenRevertives, the rest in the queue, and the
+// drain goes on when the rest is over.
 void scriptor::drainRevertives()
 {
     if (d->draining)
         return;
+    if (d->pacing.resting(callbackPacing::clock::now())) {
+        drainAfterRest();
+        return;
+    }
     d->draining = true;
     QElapsedTimer slice;
     slice.start();
     std::size_t batch = d->revertives.size();
     std::vector<CB_REVERTIVE>& taken = d->takenRevertives;
-    while (batch > 0) {
-        const std::size_t count = d->revertives.takeSome(&taken, std::min<std::size_t>(batch, 16));
-        if (count == 0)
-            break;
-        batch -= count;
-        CallRevertiveCallbacks(taken);
-        if (slice.nsecsElapsed() >= drainSliceNs)
+    bool held = d->heldFrom < taken.size();
+    while (held || batch > 0) {
+        if (!held) {
+            const std::size_t count = d->revertives.takeSome(&taken, std::min<std::size_t>(batch, 16));
+            if (count == 0)
+                break;
+            batch -= count;
+            d->heldFrom = 0;
+        }
+        d->heldFrom = CallRevertiveCallbacks(taken, d->heldFrom);
+        held = d->heldFrom < taken.size();
+        if (held || slice.nsecsElapsed() >= drainSliceNs)
             break;
     }
-    taken.clear();
     d->draining = false;
+    if (held) {
+        drainAfterRest();
+        return;
+    }
+    taken.clear();
+    d->heldFrom = 0;
     if (d->revertives.endBatch())
         postDrain();
+}
+
+void scriptor::drainAfterRest()
+{
+    if (d->heldDrainDue)
+        return;
+    d->heldDrainDue = true;
+    const auto left = d->pacing.restUntil() - callbackPacing::clock::now();
+    const qint64 ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    QTimer::singleShot(std::max<qint64>(ms, 0), this, [this] {
+        d->heldDrainDue = false;
+        drainRevertives();
+    });
 }
 
 // Each change of `changes` that is still to be delivered, in order, with its
 // debug line and its callback; the table is built on the Lua stack, presized
 // for its six fields.
-void scriptor::CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes)
+std::size_t scriptor::CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes, std::size_t from)
 {
     static const QString line = QStringLiteral("scriptor::CallRevertiveCallback");
     lua_State* L = d->luaState;
@@ -229,14 +262,14 @@ void scriptor::CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes)
     // step) ends this change's call, not the host; an error of the script's
     // call ends it the same way and is written as the same line. The changes
     // share one frame until one of them fails; the next goes on in a new one.
-    std::size_t next = 0;
+    std::size_t next = from;
     while (next < changes.size()) {
         std::string failure;
         if (d->lua.recover(
                 [&] {
                     for (; next < changes.size(); ++next) {
                         const CB_REVERTIVE& change = changes[next];
-                        if (d->revertives.droppedSinceTaken(change.device))
+                        if (d->revertives.droppedSinceTaken(change.device) || d->pacing.suspended())
                             continue;
                         writeDebugLine(line);
                         const bool isDatabase = change.type == KindDatabase;
@@ -264,6 +297,7 @@ void scriptor::CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes)
                         lua_pushstring(L, velk_revertiveTypeName(change.type));
                         lua_rawset(L, -3);
                         d->lua.callInRecover(1, 0);
+                        d->pacing.ended();
                     }
                 },
                 &failure))
@@ -272,5 +306,9 @@ void scriptor::CallRevertiveCallbacks(const std::vector<CB_REVERTIVE>& changes)
         const bool isDatabase = changes[next].type == KindDatabase;
         d->writeCallbackError(isDatabase ? "DatabaseCallback" : "RevertiveCallback", velk_fromBytes(failure));
         ++next;
+        d->paceAfterCallBack(false);
+        if (!d->mayCallBack() && !d->pacing.suspended())
+            return next;
     }
+    return changes.size();
 }

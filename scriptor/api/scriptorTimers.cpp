@@ -33,7 +33,9 @@ void scriptor::TimerStop(int number)
 
 void scriptor::timeout()
 {
-    if (!d->timerCallback || !sender())
+    // A tick while the control rests after a stop is left out, as a tick
+    // is on a busy thread.
+    if (!d->timerCallback || !sender() || !d->mayCallBack())
         return;
     const int number = std::atoi(velk_toBytes(sender()->objectName()).constData());
     d->callBack("TimerCallback", d->timerCallback, number);

@@ -168,6 +168,7 @@ void luaInterpreter::stop(lua_State* state)
 {
     lua_sethook(state, &luaInterpreter::countHook, lua_gethookmask(state) | LUA_MASKCOUNT, 1);
     skipMessageHandler(state);
+    m_stoppedAtLimit = true;
     // Where the script stands: level 0 is the function the hook interrupted.
     lua_Debug ar;
     if (lua_getstack(state, 0, &ar) && lua_getinfo(state, "Sl", &ar) && ar.currentline > 0)
@@ -247,6 +248,7 @@ void luaInterpreter::startCall()
 {
     m_budgetMs = m_timeLimitMs;
     m_clockStarted = false;
+    m_stoppedAtLimit = false;
 }
 
 // Whether the running call has spent its budget; the first look starts its clock.

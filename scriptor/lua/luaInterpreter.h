@@ -120,6 +120,11 @@ public:
     void resetTimeLimit() { m_timeLimitMs = m_limits.timeLimitMs; }
     const luaLimits& limits() const { return m_limits; }
 
+    // Whether the last outermost call (or the one running) was stopped at
+    // its time limit, and whether a call is running now.
+    bool stoppedAtLimit() const { return m_stoppedAtLimit; }
+    bool inCall() const { return m_depth > 0; }
+
     // Bytes the state holds now.
     std::size_t memoryInUse() const { return m_inUse; }
 
@@ -154,6 +159,7 @@ private:
     clock::time_point m_callStart;
     clock::time_point m_deadline;
     int m_budgetMs = 0;
+    bool m_stoppedAtLimit = false;
 
     std::size_t m_inUse = 0;
     bool m_refused = false; // an allocation was refused since the last collection

@@ -7,8 +7,11 @@
 #include "velk_waitFor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -360,6 +363,77 @@ TEST_F(scriptGuardsPanelTest, ANestedCallIsStoppedWithTheCallAroundIt)
         EXPECT_TRUE(stopped[0].endsWith(QStringLiteral("script ran longer than 100 ms"))) << stopped[0].toStdString();
     }
     EXPECT_EQ(eval(c, "1 + 1"), "2");
+}
+
+} // namespace
+
+namespace {
+
+// A control whose callback runs into its limit at every call, beside a
+// heartbeat control ticking every 20 ms. The looping control is stopped a
+// few times, then suspended with one line and its painted error; the
+// heartbeat keeps at least half its beats, and a quit timer of the host
+// fires on time. Loaded again, the looping control runs.
+TEST_F(scriptGuardsTest, AControlStoppedAgainAndAgainIsSuspendedAndTheOthersGoOn)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray script;
+        const char* reported;
+        // What keeps calling the callback, from the control's thread.
+        std::function<void(scriptor*)> drive;
+    };
+    const Case cases[] = {
+        {"TimerCallback", "function Main() velk:timerStart(1, 10) end\nfunction TimerCallback(n) " + endless + " end\n",
+         "TimerCallback", [](scriptor*) {}},
+        {"RevertiveCallback",
+         "function Main() velk:routerRegister(10, 1, 4) end\nfunction RevertiveCallback(t) " + endless + " end\n",
+         "RevertiveCallback", [](scriptor*) { velk_shim_simulation::injectRouter(10, 1 + std::rand() % 4, 1 + std::rand() % 4); }},
+        {"ParentCallback", "function ParentCallback(c) " + stubborn + " end\n", "ParentCallback",
+         [](scriptor* c) { send(c, QStringLiteral("mode=on")); }},
+    };
+    const int beatMs = 20, windowMs = 3000;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write(QStringLiteral("beat.lua"),
+              "beats = 0\nfunction Main() velk:timerStart(1, " + QByteArray::number(beatMs)
+                  + ") end\nfunction TimerCallback(n) beats = beats + 1 end\n"
+                    "function ParentCallback(c) if c.command == 'return' then return tostring(beats) end end\n");
+        write(QStringLiteral("loop.lua"), k.script);
+        velk_debugCapture debug;
+        scriptor* beat = make("beat");
+        send(beat, QStringLiteral("path=") + dir());
+        send(beat, QStringLiteral("scriptname=beat"));
+        scriptor* loop = make("loop");
+        send(loop, QStringLiteral("path=") + dir());
+        send(loop, QStringLiteral("scriptname=loop"));
+
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] { k.drive(loop); });
+        driver.start(10);
+        QEventLoop host;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(windowMs, &host, &QEventLoop::quit);
+        host.exec();
+        const qint64 quitMs = clock.elapsed();
+        driver.stop();
+        const int beats = eval(beat, QStringLiteral("beats")).toInt();
+        EXPECT_GE(beats, windowMs / beatMs / 2);
+        EXPECT_LT(quitMs, windowMs + 1000) << "the host's quit timer waited for the looping control";
+
+        const QString suspended = QStringLiteral("scriptor loop suspended: its callbacks ran longer than 100 ms 3 times in a row");
+        EXPECT_EQ(debug.lines().filter(suspended).size(), 1) << debug.lines().join('\n').toStdString();
+        EXPECT_EQ(debug.lines().filter(QStringLiteral("scriptor %1 ERROR:").arg(k.reported)).size(), 3)
+            << debug.lines().join('\n').toStdString();
+        EXPECT_EQ(scriptorProbe::lastError(*loop), suspended);
+        EXPECT_FALSE(scriptorProbe::running(*loop));
+
+        nextScriptRuns(loop);
+        EXPECT_EQ(eval(loop, QStringLiteral("1 + 1")), QStringLiteral("2"));
+        controls.clear();
+    }
 }
 
 } // namespace
