@@ -1,5 +1,7 @@
 #include "luaInterpreter.h"
 
+#include "luaPattern.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +95,7 @@ luaInterpreter::luaInterpreter(const luaLimits& limits, guarding mode)
         m_xpcall = lua_tocfunction(m_state, -1);
         lua_pop(m_state, 2);
         m_scriptHooks.install(m_state);
+        luaGuardStringLibrary(m_state, &luaInterpreter::checkBudget);
     }
     // Made once: lua_cpcall would make a new closure, garbage, every time.
     lua_pushcfunction(m_state, &luaInterpreter::runWork);
@@ -162,16 +165,26 @@ void luaInterpreter::countHook(lua_State* state, lua_Debug* where)
     self->m_scriptHooks.rearm(state);
 }
 
+void luaInterpreter::checkBudget(lua_State* state)
+{
+    void* context = nullptr;
+    lua_getallocf(state, &context);
+    auto* self = static_cast<luaInterpreter*>(context);
+    // Level 1 is the script's function that called the C function.
+    if (self->m_depth > 0 && self->overBudget())
+        self->stop(state, 1);
+}
+
 // Over budget: from now on every instruction fails, so that a script that
 // catches the error with pcall is stopped again at its next step.
-void luaInterpreter::stop(lua_State* state)
+void luaInterpreter::stop(lua_State* state, int level)
 {
     lua_sethook(state, &luaInterpreter::countHook, lua_gethookmask(state) | LUA_MASKCOUNT, 1);
     skipMessageHandler(state);
     m_stoppedAtLimit = true;
-    // Where the script stands: level 0 is the function the hook interrupted.
+    // Where the script stands at `level`.
     lua_Debug ar;
-    if (lua_getstack(state, 0, &ar) && lua_getinfo(state, "Sl", &ar) && ar.currentline > 0)
+    if (lua_getstack(state, level, &ar) && lua_getinfo(state, "Sl", &ar) && ar.currentline > 0)
         lua_pushfstring(state, "%s:%d: ", ar.short_src, ar.currentline);
     else
         lua_pushliteral(state, "");

@@ -18,6 +18,9 @@
 //   the guard. A script's own debug.sethook hook rides on the guard's
 //   (luaScriptHooks.h). Lua runs __gc metamethods with hooks off too: they
 //   are not timed.
+//   The string library's pattern functions, string.rep and table.concat,
+//   C code that the hook never reaches, are ours (luaPattern.h) and look at
+//   the budget as they go.
 // - Memory: the state's allocator keeps a count and refuses what would take
 //   it over the cap while a call runs, which the script sees as Lua's "not
 //   enough memory". Outside calls (the control building a callback's
@@ -125,6 +128,11 @@ public:
     bool stoppedAtLimit() const { return m_stoppedAtLimit; }
     bool inCall() const { return m_depth > 0; }
 
+    // For C functions that run long without a Lua instruction (the string
+    // library's matcher, string.rep, table.concat): ends the running call
+    // as the count hook does once it is over its budget.
+    static void checkBudget(lua_State* state);
+
     // Bytes the state holds now.
     std::size_t memoryInUse() const { return m_inUse; }
 
@@ -138,7 +146,9 @@ private:
     static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
     static void countHook(lua_State* state, struct lua_Debug* where);
     static int panic(lua_State* state);
-    void stop(lua_State* state);
+    // Raises the stop at the budget, naming where the script stands at
+    // stack `level` (0: the function the hook interrupted).
+    void stop(lua_State* state, int level = 0);
     void skipMessageHandler(lua_State* state);
     static int runWork(lua_State* state);
     static int runCall(lua_State* state);

@@ -392,6 +392,10 @@ TEST_F(scriptGuardsTest, AControlStoppedAgainAndAgainIsSuspendedAndTheOthersGoOn
          "RevertiveCallback", [](scriptor*) { velk_shim_simulation::injectRouter(10, 1 + std::rand() % 4, 1 + std::rand() % 4); }},
         {"ParentCallback", "function ParentCallback(c) " + stubborn + " end\n", "ParentCallback",
          [](scriptor* c) { send(c, QStringLiteral("mode=on")); }},
+        {"a pattern match in a TimerCallback",
+         "function Main() velk:timerStart(1, 10) end\n"
+         "function TimerCallback(n) string.find(string.rep('a', 30000), '.-.-.-.-.-.-.-b') end\n",
+         "TimerCallback", [](scriptor*) {}},
     };
     const int beatMs = 20, windowMs = 3000;
     for (const Case& k : cases) {
