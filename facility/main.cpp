@@ -4,10 +4,12 @@
 // The facility's log drivers run in it, and so does the navigation device for
 // the workstations that no panel host serves.
 //
-//   velk-facility [--broker HOST:PORT] [--login FILE]
+//   velk-facility [--broker HOST:PORT] [--login FILE] [--state DIR]
 //
 // The broker and the login file default to VELK_BROKER and VELK_BROKER_LOGIN;
-// the login must be the service's ("facility"). Runs until SIGTERM or SIGINT.
+// the login must be the service's ("facility"). The facility's state is kept
+// in DIR/<CC_SYSTEM>.state, DIR by default $XDG_STATE_HOME/velk/facility
+// (~/.local/state/velk/facility). Runs until SIGTERM or SIGINT.
 
 #include "velk_facility_service.h"
 #include "velk_log_driver.h"
@@ -18,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
@@ -32,7 +35,13 @@ int fail(const QString& message)
     return 1;
 }
 
-const char* const usage = "usage: velk-facility [--broker HOST:PORT] [--login FILE]";
+const char* const usage = "usage: velk-facility [--broker HOST:PORT] [--login FILE] [--state DIR]";
+
+QString defaultStateFolder()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    return (state.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/state") : state) + QStringLiteral("/velk/facility");
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -40,11 +49,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QString address = qEnvironmentVariable("VELK_BROKER");
     QString login = qEnvironmentVariable("VELK_BROKER_LOGIN");
+    QString stateFolder;
     const QStringList arguments = app.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if ((argument == QLatin1String("--broker") || argument == QLatin1String("--login")) && i + 1 < arguments.size())
             (argument == QLatin1String("--broker") ? address : login) = arguments[++i];
+        else if (argument == QLatin1String("--state") && i + 1 < arguments.size())
+            stateFolder = arguments[++i];
         else if (argument == QLatin1String("--help")) {
             std::printf("%s\n", usage);
             return 0;
@@ -78,7 +90,11 @@ int main(int argc, char** argv)
         logDrivers.push_back(std::make_unique<velk_log_driver>(settings));
     velk_navigation_driver navigation;
 
-    velk_facility_service service(broker);
+    if (stateFolder.isEmpty())
+        stateFolder = defaultStateFolder();
+    QString system = qEnvironmentVariable("CC_SYSTEM");
+    system.replace(QLatin1Char('/'), QLatin1Char('_'));
+    velk_facility_service service(broker, QDir(stateFolder).absoluteFilePath(system + QStringLiteral(".state")));
     for (const auto& driver : logDrivers)
         service.state().addDriver(driver.get());
     service.state().addDriver(&navigation);

@@ -1,6 +1,7 @@
 #include "velk_facility_service.h"
 
 #include <QDebug>
+#include <QFile>
 #include <chrono>
 
 using namespace velk_shim_wire;
@@ -11,7 +12,7 @@ void writeLine(const QString& line)
     qDebug().noquote() << QStringLiteral("velk-facility: ") + line;
 }
 
-// This run's number: microseconds since 1970, above every number an earlier run gave.
+// A new run's number: microseconds since 1970, above every number an earlier run gave.
 uint64_t runStart()
 {
     using namespace std::chrono;
@@ -21,10 +22,15 @@ uint64_t runStart()
 
 const char* const velk_facility_service::login = "facility";
 
-velk_facility_service::velk_facility_service(const velk_shim_broker& broker)
-    : m_state(runStart(), [this](const std::string& topic, const std::string& payload) {
-        m_mqtt.publish(topic, payload, true);
-    })
+velk_facility_service::velk_facility_service(const velk_shim_broker& broker, const QString& stateFile)
+    : m_state(runStart(),
+              [this](const std::string& topic, const std::string& payload) {
+                  std::lock_guard<std::mutex> lock(m_lock);
+                  m_outbox.push_back({topic, payload, true});
+                  m_changed = true;
+                  m_wake.notify_one();
+              })
+    , m_stateFile(stateFile)
     , m_mqtt(broker, "velk-facility", false,
              {[this] { connected(); },
               [this] {
@@ -46,9 +52,42 @@ velk_facility_service::~velk_facility_service()
     stop();
 }
 
+void velk_facility_service::restoreState()
+{
+    if (m_stateFile.isEmpty())
+        return;
+    velk_facility_stateFile::Contents kept;
+    bool missing = false;
+    const QString problem = velk_facility_stateFile::read(m_stateFile, &kept, &missing);
+    if (missing) {
+        writeLine(QStringLiteral("no state kept in %1 yet; the facility starts from its device files").arg(m_stateFile));
+        return;
+    }
+    if (!problem.isEmpty()) {
+        // Kept aside for a look, not overwritten by the next write.
+        const QString aside = m_stateFile + QStringLiteral(".unreadable");
+        QFile::remove(aside);
+        QFile::rename(m_stateFile, aside);
+        writeLine(QStringLiteral("%1; moved it to %2, the facility starts from its device files").arg(problem, aside));
+        return;
+    }
+    const size_t values = m_state.restore(kept);
+    m_numbers.restore(kept.commands);
+    writeLine(QStringLiteral("took over %1 values and the numbers of %2 clients from %3")
+                  .arg(values)
+                  .arg(m_numbers.size())
+                  .arg(m_stateFile));
+}
+
 bool velk_facility_service::start(QString* problem)
 {
+    restoreState();
     m_state.startDrivers();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopping = false;
+    }
+    m_worker = std::thread([this] { work(); });
     QString trouble;
     if (!m_mqtt.start(&trouble)) {
         *problem = trouble;
@@ -62,9 +101,19 @@ bool velk_facility_service::start(QString* problem)
 
 void velk_facility_service::stop()
 {
-    m_mqtt.stop();
+    if (m_worker.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stopping = true;
+            m_wake.notify_all();
+        }
+        m_worker.join();
+    }
+    m_mqtt.stop(2000);
     m_state.stopDrivers();
 }
+
+// --- network thread ---------------------------------------------------------
 
 void velk_facility_service::connected()
 {
@@ -80,28 +129,123 @@ void velk_facility_service::connected()
 
 void velk_facility_service::message(const std::string& topic, const std::string& payload)
 {
-    std::string user;
-    if (parseSyncRequestTopic(topic, &user)) {
-        // Answered after everything that came before it was applied and published.
-        if (isPlainName(payload))
-            m_mqtt.publish(syncTopic(user), payload, false);
+    velk_facility_inbox::Entry entry;
+    if (parseSyncRequestTopic(topic, &entry.user)) {
+        if (!isPlainName(payload))
+            return;
+        entry.sync = true;
+        entry.token = payload;
+        queue(std::move(entry));
         return;
     }
     Item item;
-    Command command;
-    if (!parseCommandTopic(topic, &user, &item) || !parseCommand(item, payload, &command)) {
+    if (!parseCommandTopic(topic, &entry.user, &item) || !parseCommand(item, payload, &entry.command)) {
         writeLine(QStringLiteral("ignored a malformed command on %1").arg(QString::fromStdString(topic)));
         return;
     }
-    command.user = user;
-    // A command sent again after a reconnection, or overtaken by a resend, is
-    // applied once. Clients are told apart by login and name: a login can
-    // publish below its own name only.
-    uint64_t& last = m_lastCommand[user + ' ' + command.client];
-    if (command.number <= last)
+    entry.command.user = entry.user;
+    queue(std::move(entry));
+}
+
+void velk_facility_service::queue(velk_facility_inbox::Entry entry)
+{
+    const std::string user = entry.user;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_inbox.push(std::move(entry))) {
+        m_wake.notify_one();
         return;
-    last = command.number;
+    }
+    // The login sends faster than its commands are applied: the others'
+    // go on, and its own excess is refused.
+    if (m_refusedCommands[user]++ == 0)
+        writeLine(QStringLiteral("%1 sends faster than the facility applies; its commands are refused while %2 of them wait")
+                      .arg(QString::fromStdString(user))
+                      .arg(m_inbox.waiting(user)));
+}
+
+// --- worker thread ----------------------------------------------------------
+
+void velk_facility_service::work()
+{
+    std::vector<velk_facility_inbox::Entry> round;
+    std::vector<outgoing> out;
+    for (;;) {
+        round.clear();
+        out.clear();
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_wake.wait(lock, [&] { return m_stopping || !m_inbox.empty() || !m_outbox.empty(); });
+            // Stopping: what is applied is written and published, nothing more applied.
+            if (m_stopping && m_outbox.empty() && !m_changed)
+                return;
+            velk_facility_inbox::Entry entry;
+            while (!m_stopping && round.size() < roundSize && m_inbox.pop(&entry))
+                round.push_back(std::move(entry));
+            // A login whose queue ran empty is taken again.
+            for (auto it = m_refusedCommands.begin(); it != m_refusedCommands.end();) {
+                if (m_inbox.waiting(it->first) > 0) {
+                    ++it;
+                    continue;
+                }
+                writeLine(QStringLiteral("took the commands of %1 again; refused %2 of them")
+                              .arg(QString::fromStdString(it->first))
+                              .arg(it->second));
+                it = m_refusedCommands.erase(it);
+            }
+        }
+        bool numbered = false;
+        for (const velk_facility_inbox::Entry& entry : round)
+            apply(entry, &numbered);
+        bool changed = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            out.swap(m_outbox);
+            changed = m_changed || numbered;
+            m_changed = false;
+        }
+        // Every change taken out above is in the state by now: the file holds
+        // it before any client can see it.
+        if (changed)
+            save();
+        for (const outgoing& o : out)
+            m_mqtt.publish(o.topic, o.payload, o.retain);
+    }
+}
+
+void velk_facility_service::apply(const velk_facility_inbox::Entry& entry, bool* numbered)
+{
+    if (entry.sync) {
+        // Answered after everything that came before it was applied and published.
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_outbox.push_back({syncTopic(entry.user), entry.token, false});
+        return;
+    }
+    const Command& command = entry.command;
+    // A command sent again after a reconnection, or overtaken by a resend, is
+    // applied once.
+    if (!m_numbers.take(command.user, command.client, command.number))
+        return;
+    *numbered = true;
     const QString problem = m_state.apply(command);
     if (!problem.isEmpty())
-        writeLine(problem + QStringLiteral(" (from %1, %2)").arg(QString::fromStdString(user), QString::fromStdString(command.client)));
+        writeLine(problem + QStringLiteral(" (from %1, %2)").arg(QString::fromStdString(command.user),
+                                                                 QString::fromStdString(command.client)));
+}
+
+void velk_facility_service::save()
+{
+    if (m_stateFile.isEmpty())
+        return;
+    velk_facility_stateFile::Contents contents = m_state.kept();
+    contents.commands = m_numbers.entries();
+    const QString problem = velk_facility_stateFile::write(m_stateFile, velk_facility_stateFile::format(contents));
+    if (problem.isEmpty()) {
+        if (m_saveProblemWritten)
+            writeLine(QStringLiteral("writes the state to %1 again").arg(m_stateFile));
+        m_saveProblemWritten = false;
+        return;
+    }
+    if (!m_saveProblemWritten)
+        writeLine(problem + QStringLiteral("; the state is not kept until it can be written"));
+    m_saveProblemWritten = true;
 }

@@ -75,8 +75,8 @@ bool velk_facility_state::driverEntry::sees(int device) const
 }
 
 velk_facility_state::velk_facility_state(uint64_t start, publisher publish)
-    : m_start(start)
-    , m_publish(std::move(publish))
+    : m_publish(std::move(publish))
+    , m_start(start)
     , m_sequence(start)
 {
     const QDir folder(velk_systemRoot() + QStringLiteral("/config/system"));
@@ -162,9 +162,78 @@ void velk_facility_state::tell(const velk_shim_change& made, const velk_facility
 void velk_facility_state::record(const Item& item, const Value& value)
 {
     published& entry = m_published[item];
-    entry.sequence = value.sequence;
+    entry.value = value;
     entry.topic = stateTopic(item);
     entry.payload = valuePayload(item.kind, value);
+}
+
+uint64_t velk_facility_state::start() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_start;
+}
+
+size_t velk_facility_state::restore(const velk_facility_stateFile::Contents& kept)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::map<Item, published> fresh;
+    fresh.swap(m_published);
+    m_start = kept.start;
+    m_sequence = std::max(kept.start, kept.sequence);
+    size_t taken = 0;
+    for (const auto& [item, value] : kept.values) {
+        const auto found = m_devices.find(item.device);
+        velk_shim_device* d = found == m_devices.end() ? nullptr : found->second.get();
+        if (!d || value.sequence > kept.sequence || value.sequence <= kept.start)
+            continue;
+        bool holds = false;
+        switch (item.kind) {
+        case Router:
+            holds = d->hasDestination(item.index) && (d->hasSource(value.number) || (d->sources() == 0 && value.number == 0));
+            if (holds)
+                d->setRoute(item.index, value.number);
+            break;
+        case Info:
+        case Gpi:
+            holds = velk_shim_device::hasSlot(item.index) && value.text.size() <= size_t(d->textLength());
+            if (holds && item.kind == Info)
+                d->setInfo(item.index, value.text);
+            else if (holds)
+                d->setGpi(item.index, value.number != 0);
+            break;
+        case Name:
+            holds = d->hasEntry(item.database, item.index) && value.text.size() <= size_t(d->textLength());
+            if (holds)
+                d->setName(item.database, item.index, value.text);
+            break;
+        }
+        if (!holds)
+            continue;
+        record(item, value);
+        fresh.erase(item);
+        ++taken;
+    }
+    // What the kept state lacks, after it, in the device files' order.
+    std::vector<std::pair<Item, Value>> added;
+    for (const auto& [item, p] : fresh)
+        added.push_back({item, p.value});
+    std::sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
+    for (auto& [item, value] : added) {
+        value.sequence = ++m_sequence;
+        record(item, value);
+    }
+    return taken;
+}
+
+velk_facility_stateFile::Contents velk_facility_state::kept() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    velk_facility_stateFile::Contents contents;
+    contents.start = m_start;
+    contents.sequence = m_sequence;
+    for (const auto& [item, p] : m_published)
+        contents.values.push_back({item, p.value});
+    return contents;
 }
 
 QString velk_facility_state::change(const char* operation, const Item& item, int number, const std::string& text,
@@ -179,12 +248,16 @@ QString velk_facility_state::change(const char* operation, const Item& item, int
         break;
     case Info:
         problem = velk_shim_checks::slot(operation, item.device, d, "information slot", item.index);
+        if (problem.isEmpty())
+            problem = velk_shim_checks::text(operation, item.device, *d, text);
         break;
     case Gpi:
         problem = velk_shim_checks::slot(operation, item.device, d, "GPI", item.index);
         break;
     case Name:
         problem = velk_shim_checks::entry(operation, item.device, d, item.database, item.index);
+        if (problem.isEmpty())
+            problem = velk_shim_checks::text(operation, item.device, *d, text);
         break;
     }
     if (!problem.isEmpty())
@@ -245,13 +318,14 @@ size_t velk_facility_state::publishAll()
     Facility facility;
     facility.start = m_start;
     for (const auto& [number, d] : m_devices)
-        facility.devices.push_back({number, d->sources(), d->destinations()});
+        facility.devices.push_back({number, d->sources(), d->destinations(), d->textLength()});
     // The description first: a client that follows the run sees its values after it.
     m_publish(facilityTopic, facilityPayload(facility));
     std::vector<const published*> values;
     for (const auto& entry : m_published)
         values.push_back(&entry.second);
-    std::sort(values.begin(), values.end(), [](const published* a, const published* b) { return a->sequence < b->sequence; });
+    std::sort(values.begin(), values.end(),
+              [](const published* a, const published* b) { return a->value.sequence < b->value.sequence; });
     for (const published* p : values)
         m_publish(p->topic, p->payload);
     return values.size();

@@ -14,6 +14,7 @@
 
 #include "velk_facility_driver.h"
 #include "velk_facility_reporter.h"
+#include "velk_facility_stateFile.h"
 #include "velk_shim_device.h"
 #include "velk_shim_wire.h"
 
@@ -53,7 +54,16 @@ public:
     size_t publishAll();
 
     std::vector<int> devices() const;
-    uint64_t start() const { return m_start; }
+    uint64_t start() const;
+
+    // Takes over the state an earlier run kept (before the drivers start and
+    // anything is published): its run and numbering go on, and each value the
+    // devices can still hold replaces the device files' one. What the kept
+    // state lacks (a device or index added since) is numbered anew. Returns
+    // how many values it took.
+    size_t restore(const velk_facility_stateFile::Contents& kept);
+    // The run, its numbering and every value, as restore() takes them.
+    velk_facility_stateFile::Contents kept() const;
 
     // velk_facility_reporter: reports of no driver, shown to every driver of
     // the device.
@@ -65,7 +75,7 @@ public:
 private:
     struct published
     {
-        uint64_t sequence;
+        velk_shim_wire::Value value;
         std::string topic;
         std::string payload;
     };
@@ -91,13 +101,13 @@ private:
     void report(const char* operation, const velk_shim_wire::Item& item, int value, const std::string& text,
                 bool notify, const velk_facility_driver* origin);
 
-    const uint64_t m_start;
     const publisher m_publish;
     std::vector<driverEntry> m_drivers;
 
     std::recursive_mutex m_driverCalls;
 
     mutable std::mutex m_lock;
+    uint64_t m_start;
     std::map<int, std::unique_ptr<velk_shim_device>> m_devices;
     uint64_t m_sequence;
     std::map<velk_shim_wire::Item, published> m_published;  // the last value of each item

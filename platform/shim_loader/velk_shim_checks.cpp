@@ -57,6 +57,17 @@ QString velk_shim_checks::entry(const char* operation, int device, const velk_sh
     return {};
 }
 
+QString velk_shim_checks::text(const char* operation, int device, const velk_shim_device& d, const std::string& text)
+{
+    if (text.size() <= size_t(d.textLength()))
+        return {};
+    return QStringLiteral("%1: device %2 holds texts of at most %3 bytes; refused one of %4 bytes")
+        .arg(QLatin1String(operation))
+        .arg(device)
+        .arg(d.textLength())
+        .arg(qulonglong(text.size()));
+}
+
 QString velk_shim_checks::nameIndex(int device, const velk_shim_device* d, int database, const char* name, int* index)
 {
     *index = -1;

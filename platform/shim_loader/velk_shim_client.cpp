@@ -75,9 +75,11 @@ void velk_shim_client::setInfo(const char* operation, int device, int index, con
     {
         std::lock_guard<velk_shim_lock> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
+        const std::string value = text ? text : "";
         problem = velk_shim_checks::slot(operation, device, d, "information slot", index);
+        if (problem.isEmpty())
+            problem = velk_shim_checks::text(operation, device, *d, value);
         if (problem.isEmpty()) {
-            const std::string value = text ? text : "";
             d->setInfo(index, value);
             m_delivery.post(velk_shim_change::info(device, index, value));
         }
@@ -109,6 +111,8 @@ bool velk_shim_client::setName(const char* operation, int device, int database, 
         std::lock_guard<velk_shim_lock> lock(m_lock);
         velk_shim_device* d = m_facility.device(device);
         problem = velk_shim_checks::entry(operation, device, d, database, index);
+        if (problem.isEmpty())
+            problem = velk_shim_checks::text(operation, device, *d, name ? name : "");
         if (problem.isEmpty()) {
             d->setName(database, index, name ? name : "");
             m_namesRevision.value.fetch_add(1, std::memory_order_release);

@@ -33,11 +33,15 @@ velk_shim_device::velk_shim_device(const QString& file)
         for (int index = 1; index <= size; ++index)
             m_names[database][size_t(index - 1)] = profileString(path, section.c_str(), std::to_string(index).c_str());
     }
+    const std::string length = profileString(path, "Device", "TextLength");
+    if (!length.empty())
+        m_textLength = std::clamp(std::atoi(length.c_str()), 1, int(largestTextLength));
     startRoutes();
 }
 
-velk_shim_device::velk_shim_device(int sources, int destinations)
-    : m_info(slotCount)
+velk_shim_device::velk_shim_device(int sources, int destinations, int textLength)
+    : m_textLength(std::clamp(textLength, 1, int(largestTextLength)))
+    , m_info(slotCount)
     , m_gpi(slotCount, false)
 {
     m_names[0].resize(size_t(std::clamp(sources, 0, largestDatabase)));

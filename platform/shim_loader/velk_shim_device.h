@@ -11,16 +11,20 @@ class velk_shim_device
 {
 public:
     enum { slotCount = 4096 };
+    // The longest text a slot or a name holds, in bytes, unless the device
+    // file says otherwise ("TextLength=" in [Device]), and the most it may say.
+    enum { defaultTextLength = 4096, largestTextLength = 60000 };
 
     // Reads the sizes and names of the device file; every destination starts
     // on source 1 (0 when the router has no sources), texts empty, GPIs off.
     explicit velk_shim_device(const QString& file);
     // A device of these sizes in the same starting state, names empty: the
     // networked client's copy of a device that the facility service holds.
-    velk_shim_device(int sources, int destinations);
+    velk_shim_device(int sources, int destinations, int textLength = defaultTextLength);
 
     int sources() const { return int(m_names[0].size()); }
     int destinations() const { return int(m_names[1].size()); }
+    int textLength() const { return m_textLength; }
 
     bool hasDestination(int destination) const { return destination >= 1 && destination <= destinations(); }
     bool hasSource(int source) const { return source >= 1 && source <= sources(); }
@@ -45,6 +49,7 @@ public:
 private:
     void startRoutes();
 
+    int m_textLength = defaultTextLength;
     std::vector<std::string> m_names[2];
     std::vector<int> m_routes;
     std::vector<std::string> m_info;

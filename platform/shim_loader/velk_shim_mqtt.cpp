@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <mosquitto.h>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -21,6 +22,7 @@ struct mosquittoLibrary
     decltype(&::mosquitto_connect_callback_set) connect_callback_set = nullptr;
     decltype(&::mosquitto_disconnect_callback_set) disconnect_callback_set = nullptr;
     decltype(&::mosquitto_message_callback_set) message_callback_set = nullptr;
+    decltype(&::mosquitto_publish_callback_set) publish_callback_set = nullptr;
     decltype(&::mosquitto_reconnect_delay_set) reconnect_delay_set = nullptr;
     decltype(&::mosquitto_int_option) int_option = nullptr;
     decltype(&::mosquitto_max_inflight_messages_set) max_inflight_messages_set = nullptr;
@@ -60,6 +62,7 @@ const mosquittoLibrary& library()
         all &= resolve(handle, "mosquitto_connect_callback_set", &l.connect_callback_set, &l.problem);
         all &= resolve(handle, "mosquitto_disconnect_callback_set", &l.disconnect_callback_set, &l.problem);
         all &= resolve(handle, "mosquitto_message_callback_set", &l.message_callback_set, &l.problem);
+        all &= resolve(handle, "mosquitto_publish_callback_set", &l.publish_callback_set, &l.problem);
         all &= resolve(handle, "mosquitto_reconnect_delay_set", &l.reconnect_delay_set, &l.problem);
         all &= resolve(handle, "mosquitto_int_option", &l.int_option, &l.problem);
         all &= resolve(handle, "mosquitto_max_inflight_messages_set", &l.max_inflight_messages_set, &l.problem);
@@ -98,6 +101,7 @@ velk_shim_mqtt::velk_shim_mqtt(const velk_shim_broker& broker, const std::string
     library().connect_callback_set(m_session, &velk_shim_mqtt::onConnect);
     library().disconnect_callback_set(m_session, &velk_shim_mqtt::onDisconnect);
     library().message_callback_set(m_session, &velk_shim_mqtt::onMessage);
+    library().publish_callback_set(m_session, &velk_shim_mqtt::onPublish);
     library().reconnect_delay_set(m_session, 1, 10, true);
     // Changes are small and many: send each at once.
     library().int_option(m_session, MOSQ_OPT_TCP_NODELAY, 1);
@@ -134,20 +138,67 @@ bool velk_shim_mqtt::start(QString* problem)
     return true;
 }
 
-void velk_shim_mqtt::stop()
+std::size_t velk_shim_mqtt::stop(int drainMs)
 {
     if (!m_running)
-        return;
+        return 0;
+    {
+        std::unique_lock<std::mutex> lock(m_sentLock);
+        if (m_connected)
+            m_acknowledged.wait_for(lock, std::chrono::milliseconds(drainMs),
+                                    [&] { return m_unsentCommands == 0 || !m_connected; });
+    }
     m_running = false;
     library().disconnect(m_session);
     library().loop_stop(m_session, false);
+    return unsentCommands();
 }
 
-bool velk_shim_mqtt::publish(const std::string& topic, const std::string& payload, bool retain)
+velk_shim_mqtt::Published velk_shim_mqtt::publish(const std::string& topic, const std::string& payload, bool retain,
+                                                  bool command)
 {
-    return m_session
-           && library().publish(m_session, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, retain)
-                  == MOSQ_ERR_SUCCESS;
+    if (!m_session)
+        return Refused;
+    int id = 0;
+    const int result =
+        library().publish(m_session, &id, topic.c_str(), int(payload.size()), payload.data(), 1, retain);
+    // Without a connection the library keeps a QoS 1 message and sends it
+    // once the session is back, which the result does not say.
+    if (result != MOSQ_ERR_SUCCESS && result != MOSQ_ERR_NO_CONN)
+        return Refused;
+    std::lock_guard<std::mutex> lock(m_sentLock);
+    const auto early = m_earlyAcknowledged.find(id);
+    if (early != m_earlyAcknowledged.end()) {
+        if (--early->second == 0)
+            m_earlyAcknowledged.erase(early);
+    } else {
+        m_unacknowledged[id].push_back(command);
+        m_unsentCommands += command ? 1 : 0;
+    }
+    return result == MOSQ_ERR_SUCCESS ? Sent : Queued;
+}
+
+std::size_t velk_shim_mqtt::unsentCommands()
+{
+    std::lock_guard<std::mutex> lock(m_sentLock);
+    return m_unsentCommands;
+}
+
+void velk_shim_mqtt::onPublish(mosquitto*, void* self, int id)
+{
+    auto* mqtt = static_cast<velk_shim_mqtt*>(self);
+    std::lock_guard<std::mutex> lock(mqtt->m_sentLock);
+    const auto found = mqtt->m_unacknowledged.find(id);
+    if (found == mqtt->m_unacknowledged.end()) {
+        // publish() has not returned yet.
+        ++mqtt->m_earlyAcknowledged[id];
+        return;
+    }
+    mqtt->m_unsentCommands -= found->second.front() ? 1 : 0;
+    found->second.pop_front();
+    if (found->second.empty())
+        mqtt->m_unacknowledged.erase(found);
+    mqtt->m_acknowledged.notify_all();
 }
 
 bool velk_shim_mqtt::subscribe(const std::string& filter)
@@ -159,6 +210,7 @@ void velk_shim_mqtt::onConnect(mosquitto* session, void* self, int result)
 {
     auto* mqtt = static_cast<velk_shim_mqtt*>(self);
     if (result == 0) {
+        mqtt->m_connected = true;
         if (mqtt->m_handlers.connected)
             mqtt->m_handlers.connected();
         return;
@@ -172,6 +224,11 @@ void velk_shim_mqtt::onConnect(mosquitto* session, void* self, int result)
 void velk_shim_mqtt::onDisconnect(mosquitto*, void* self, int result)
 {
     auto* mqtt = static_cast<velk_shim_mqtt*>(self);
+    {
+        std::lock_guard<std::mutex> lock(mqtt->m_sentLock);
+        mqtt->m_connected = false;
+        mqtt->m_acknowledged.notify_all();
+    }
     // 0: this side asked for it (stop, or a refused login).
     if (result != 0 && mqtt->m_handlers.lost)
         mqtt->m_handlers.lost();

@@ -7,12 +7,18 @@
 // a time, in the order the broker sent; a handler may publish and subscribe.
 // publish and subscribe may be called from any thread; QoS 1 messages
 // published while the connection is down wait in the library and go out,
-// in order, when it is back. stop() must not be called from a handler.
+// in order, when it is back. The session counts the messages the broker has
+// not acknowledged yet. stop() must not be called from a handler.
 
 #include "velk_shim_broker.h"
 
 #include <QString>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <deque>
 #include <string>
 
 struct mosquitto;
@@ -38,11 +44,24 @@ public:
     // Starts the network thread and the first connection; false, with the
     // reason, when the session cannot even begin.
     bool start(QString* problem);
-    // Disconnects and ends the network thread; no handler runs afterwards.
-    void stop();
+    // Waits up to `drainMs` for the broker to acknowledge the commands
+    // published so far while connected, then disconnects and ends the network
+    // thread; no handler runs afterwards. Returns how many commands the broker
+    // never acknowledged: they are lost with the session.
+    std::size_t stop(int drainMs = 0);
 
-    bool publish(const std::string& topic, const std::string& payload, bool retain);
+    enum Published {
+        Refused,  // not taken at all (too long, no session)
+        Sent,     // on its way
+        Queued,   // no connection: it waits in the library and goes out on reconnection
+    };
+    // `command`: counted in unsentCommands() until the broker acknowledges it.
+    Published publish(const std::string& topic, const std::string& payload, bool retain, bool command = false);
     bool subscribe(const std::string& filter);
+
+    // Commands published that the broker has not acknowledged yet.
+    std::size_t unsentCommands();
+    bool connected() const { return m_connected; }
 
     const velk_shim_broker& broker() const { return m_broker; }
 
@@ -50,9 +69,19 @@ private:
     static void onConnect(mosquitto*, void* self, int result);
     static void onDisconnect(mosquitto*, void* self, int result);
     static void onMessage(mosquitto*, void* self, const struct mosquitto_message* message);
+    static void onPublish(mosquitto*, void* self, int mid);
 
     velk_shim_broker m_broker;
     Handlers m_handlers;
     mosquitto* m_session = nullptr;
     bool m_running = false;
+    std::atomic<bool> m_connected{false};
+
+    std::mutex m_sentLock;  // the three below
+    std::condition_variable m_acknowledged;
+    // Per message id, oldest first (ids come round again while many wait):
+    // whether it is a command.
+    std::map<int, std::deque<bool>> m_unacknowledged;
+    std::map<int, int> m_earlyAcknowledged;  // acknowledged before publish() had noted the id
+    std::size_t m_unsentCommands = 0;
 };

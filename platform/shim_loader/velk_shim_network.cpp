@@ -96,6 +96,13 @@ Value startingValue(const velk_shim_device& d, const Item& item)
     return value;
 }
 
+// Before the facility is known: no device holds a longer text.
+QString checkedText(const char* operation, int device, const std::string& text)
+{
+    static const velk_shim_device largest(0, 0, velk_shim_device::largestTextLength);
+    return velk_shim_checks::text(operation, device, largest, text);
+}
+
 bool sameValue(const velk_shim_device& d, const Item& item, const Value& value)
 {
     switch (item.kind) {
@@ -131,6 +138,11 @@ velk_shim_network* velk_shim_network::instance()
 
 velk_shim_network::velk_shim_network(const velk_shim_broker& broker, const QString& problem)
     : m_clientId(clientName(broker))
+    // Above every number an earlier client of the same name gave, so that the
+    // service, which remembers them across its restarts, takes these.
+    , m_commandNumber(uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count()))
     , m_mqtt(broker, m_clientId, true,
              {[this] { connected(); }, [this] { lost(); }, [this](const QString& reason) { refused(reason); },
               [this](const std::string& topic, const std::string& payload) { message(topic, payload); }})
@@ -153,7 +165,11 @@ velk_shim_network::~velk_shim_network()
 
 void velk_shim_network::stop()
 {
-    m_mqtt.stop();
+    const std::size_t unsent = m_mqtt.stop(5000);
+    if (unsent > 0)
+        writeLine(QStringLiteral("ending with %1 commands the broker at %2 never took; they are not carried out")
+                      .arg(unsent)
+                      .arg(m_mqtt.broker().address()));
     m_delivery.stop();
 }
 
@@ -267,6 +283,15 @@ void velk_shim_network::synchronised()
                       .arg(address, QString::fromStdString(m_mqtt.broker().user)));
     else if (m_lostLineWritten)
         writeLine(QStringLiteral("reconnected to the broker at %1; %2 values caught up").arg(address).arg(caughtUp));
+    {
+        std::lock_guard<std::mutex> sending(m_sendLock);
+        if (m_waited > 0)
+            writeLine(QStringLiteral("%1 commands that waited for the broker went out").arg(m_waited));
+        if (m_refusedWhileAway > 0)
+            writeLine(QStringLiteral("%1 commands were refused while the broker was away").arg(m_refusedWhileAway));
+        m_waited = m_refusedWhileAway = 0;
+        m_waitLineWritten = m_refusedLineWritten = false;
+    }
     m_connectedOnce = true;
     m_lostLineWritten = false;
     m_changed.notify_all();
@@ -285,12 +310,13 @@ void velk_shim_network::applyFacility(const Facility& facility)
     for (auto it = m_devices.begin(); it != m_devices.end();) {
         const auto wanted = listed.find(it->first);
         const bool keep = wanted != listed.end() && wanted->second.sources == it->second->sources()
-                          && wanted->second.destinations == it->second->destinations();
+                          && wanted->second.destinations == it->second->destinations()
+                          && wanted->second.textLength == it->second->textLength();
         it = keep ? std::next(it) : m_devices.erase(it);
     }
     for (const auto& [number, d] : listed) {
         if (!m_devices.count(number))
-            m_devices.emplace(number, std::make_unique<velk_shim_device>(d.sources, d.destinations));
+            m_devices.emplace(number, std::make_unique<velk_shim_device>(d.sources, d.destinations, d.textLength));
     }
     for (auto it = m_sequences.begin(); it != m_sequences.end();) {
         const auto d = m_devices.find(it->first.device);
@@ -382,12 +408,36 @@ void velk_shim_network::send(const char* operation, const Item& item, const QStr
     Command command;
     command.item = item;
     command.client = m_clientId;
-    command.number = ++m_commandNumber;
     command.value = value;
     command.text = text;
     command.notify = notify;
-    if (!m_mqtt.publish(commandTopic(m_mqtt.broker().user, item), commandPayload(command), false))
+    const QString address = m_mqtt.broker().address();
+    std::lock_guard<std::mutex> sending(m_sendLock);
+    if (m_mqtt.unsentCommands() >= commandsWaitingLimit) {
+        if (!m_refusedLineWritten)
+            writeLine(QStringLiteral("%1: %2 commands wait for the broker at %3 already; refused")
+                          .arg(QLatin1String(operation))
+                          .arg(commandsWaitingLimit)
+                          .arg(address));
+        m_refusedLineWritten = true;
+        ++m_refusedWhileAway;
+        return;
+    }
+    command.number = ++m_commandNumber;
+    switch (m_mqtt.publish(commandTopic(m_mqtt.broker().user, item), commandPayload(command), false, true)) {
+    case velk_shim_mqtt::Sent:
+        break;
+    case velk_shim_mqtt::Queued:
+        if (!m_waitLineWritten)
+            writeLine(QStringLiteral("%1: the broker at %2 is away; commands wait and go out when it is back")
+                          .arg(QLatin1String(operation), address));
+        m_waitLineWritten = true;
+        ++m_waited;
+        break;
+    case velk_shim_mqtt::Refused:
         writeLine(QStringLiteral("%1: could not send the command to the broker").arg(QLatin1String(operation)));
+        break;
+    }
 }
 
 void velk_shim_network::routerCrosspoint(int device, int source, int destination, const char*, bool)
@@ -403,13 +453,18 @@ void velk_shim_network::routerCrosspoint(int device, int source, int destination
 
 void velk_shim_network::infoWrite(int device, int index, const char* text, bool)
 {
+    const std::string value = text ? text : "";
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_start != 0)
+        if (m_start == 0)
+            problem = checkedText("infoWrite", device, value);
+        else
             problem = velk_shim_checks::slot("infoWrite", device, this->device(device), "information slot", index);
+        if (m_start != 0 && problem.isEmpty())
+            problem = velk_shim_checks::text("infoWrite", device, *this->device(device), value);
     }
-    send("infoWrite", {Info, device, 0, index}, problem, 0, text ? text : "", false);
+    send("infoWrite", {Info, device, 0, index}, problem, 0, value, false);
 }
 
 void velk_shim_network::gpiSwitch(int device, int index, bool state, bool)
@@ -425,13 +480,18 @@ void velk_shim_network::gpiSwitch(int device, int index, bool state, bool)
 
 bool velk_shim_network::databaseModify(int device, int index, int database, const char* text, bool, bool notify)
 {
+    const std::string value = text ? text : "";
     QString problem;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_start != 0)
+        if (m_start == 0)
+            problem = checkedText("databaseModify", device, value);
+        else
             problem = velk_shim_checks::entry("databaseModify", device, this->device(device), database, index);
+        if (m_start != 0 && problem.isEmpty())
+            problem = velk_shim_checks::text("databaseModify", device, *this->device(device), value);
     }
-    send("databaseModify", {Name, device, database, index}, problem, 0, text ? text : "", notify);
+    send("databaseModify", {Name, device, database, index}, problem, 0, value, notify);
     return problem.isEmpty();
 }
 

@@ -29,7 +29,9 @@
 // the service made the changes, and one line says the client is back. Several
 // changes of one index while the connection was down arrive as the last of
 // them: the retained state holds only that. Commands given while it is down
-// go out when it is back.
+// wait in the session and go out when it is back (one line says they wait);
+// past commandsWaitingLimit of them a command is refused with a line. A
+// client that stops with commands the broker never took says how many.
 //
 // When a new run of the service starts, every index it starts afresh is
 // delivered as a change where the client held another value.
@@ -59,6 +61,9 @@ public:
     // The process-wide client, built from the environment (velk_shim_broker.h).
     // The first call waits up to five seconds for the facility's state.
     static velk_shim_network* instance();
+
+    // Commands that may wait for the broker at a time; more are refused.
+    static constexpr std::size_t commandsWaitingLimit = 10000;
 
     // A client of its own (tests, benchmarks); it connects at once. A
     // non-empty `problem` (a bad setting) is written and nothing connects.
@@ -90,7 +95,9 @@ public:
     bool flush(int timeoutMs = 10000);
     // Changes waiting for the delivery thread.
     std::size_t queuedChanges() { return m_delivery.queued(); }
-    // Ends the session and the delivery thread; nothing is delivered afterwards.
+    // Ends the session and the delivery thread; nothing is delivered
+    // afterwards. Commands still on their way get a few seconds to reach the
+    // broker; those that do not are counted in one line.
     void stop();
 
 private:
@@ -134,7 +141,14 @@ private:
     std::unique_ptr<velk_shim_wire::Facility> m_resyncFacility;
     uint64_t m_flushAnswered = 0;  // the highest flush token the service answered
 
-    std::atomic<uint64_t> m_commandNumber{0};
+    // Numbering and handing over in one step: the service applies a client's
+    // commands in the order of their numbers only.
+    std::mutex m_sendLock;  // the five below
+    uint64_t m_commandNumber;  // from the microseconds since 1970 at the start
+    bool m_waitLineWritten = false;
+    bool m_refusedLineWritten = false;
+    std::size_t m_waited = 0;   // queued while the broker was away
+    std::size_t m_refusedWhileAway = 0;
     std::atomic<uint64_t> m_tokenNumber{0};
 
     velk_shim_delivery m_delivery;

@@ -271,7 +271,8 @@ std::string facilityPayload(const Facility& facility)
 {
     std::string payload = std::to_string(facility.start) + '\n';
     for (const Device& d : facility.devices)
-        payload += std::to_string(d.device) + ' ' + std::to_string(d.sources) + ' ' + std::to_string(d.destinations) + '\n';
+        payload += std::to_string(d.device) + ' ' + std::to_string(d.sources) + ' ' + std::to_string(d.destinations) + ' '
+                   + std::to_string(d.textLength) + '\n';
     return payload;
 }
 
@@ -290,11 +291,18 @@ bool parseFacility(const std::string& payload, Facility* facility)
     if (lines.empty() || !readUnsigned(lines[0], &read.start))
         return false;
     for (size_t i = 1; i < lines.size(); ++i) {
-        std::string device, sources, destinations, rest;
+        std::string device, sources, destinations, length, rest;
         Device d;
         if (!splitField(lines[i], &device, &rest) || !splitField(rest, &sources, &destinations)
-            || !readInt(device, &d.device) || !readInt(sources, &d.sources) || !readInt(destinations, &d.destinations)
-            || d.device < 1)
+            || !readInt(device, &d.device) || !readInt(sources, &d.sources) || d.device < 1)
+            return false;
+        // The text length came later: a line without it keeps the default.
+        if (splitField(destinations, &rest, &length)) {
+            destinations = rest;
+            if (!readInt(length, &d.textLength) || d.textLength < 1)
+                return false;
+        }
+        if (!readInt(destinations, &d.destinations))
             return false;
         read.devices.push_back(d);
     }

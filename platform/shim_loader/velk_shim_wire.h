@@ -17,8 +17,9 @@
 // The broker's access list lets each login publish commands below its own
 // name only, so the service knows who sent a command from its topic.
 //
-// Every message is QoS 1. The facility payload is "<start>\n" then one line
-// "<device> <sources> <destinations>" per device. A service run numbers its
+// Every message is QoS 1 and carries at most payloadLimit bytes (the broker
+// drops longer ones). The facility payload is "<start>\n" then one line
+// "<device> <sources> <destinations> <text length>" per device. A service run numbers its
 // changes upwards from its start (microseconds since 1970 when it started), so
 // a later run's numbers are above an earlier run's: a value numbered at or below
 // the start of the run a client follows is left over and is not the state.
@@ -26,6 +27,7 @@
 // service applies a command sent twice (after a reconnection) once.
 // Texts are the 8-bit strings of the comms client, carried as they are.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +72,7 @@ struct Device
     int device = 0;
     int sources = 0;
     int destinations = 0;
+    int textLength = 4096;  // the longest text a slot or name of it holds, in bytes
 };
 
 struct Facility
@@ -77,6 +80,9 @@ struct Facility
     uint64_t start = 0;
     std::vector<Device> devices;
 };
+
+// The most bytes a message carries: above the longest text a device may hold.
+constexpr std::size_t payloadLimit = 65536;
 
 extern const char* const stateFilter;    // velk/state/#
 extern const char* const commandFilter;  // velk/command/#

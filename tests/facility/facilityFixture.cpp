@@ -67,7 +67,7 @@ void NetworkedFacility::startService()
                                   "VELK_BROKER_LOGIN=" + m_dir + "/logins/facility.login",
                                   "CC_ROOT=" + m_root.path(), "CC_SYSTEM=facility"};
     m_serviceOutput.clear();
-    ASSERT_TRUE(m_service->start(QStringLiteral(VELK_FACILITY_EXE), {}, environment));
+    ASSERT_TRUE(m_service->start(QStringLiteral(VELK_FACILITY_EXE), {"--state", m_root.path() + "/state"}, environment));
     ASSERT_TRUE(eventually([&] { return serviceOutput().contains("velk-facility: connected to the broker"); }))
         << serviceOutput().toStdString();
 }
@@ -83,6 +83,43 @@ void NetworkedFacility::stopService()
     }
     serviceOutput();
     m_service.reset();
+}
+
+void NetworkedFacility::killService()
+{
+    if (!m_service)
+        return;
+    m_service->kill();
+    m_service->waitForFinished(10000);
+    serviceOutput();
+    m_service.reset();
+}
+
+long NetworkedFacility::residentKb(long pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+long NetworkedFacility::serviceMemoryKb() const
+{
+    return m_service ? residentKb(m_service->pid()) : 0;
+}
+
+QString NetworkedFacility::stateFile() const
+{
+    return m_root.path() + "/state/facility.state";
+}
+
+void NetworkedFacility::forgetServiceState()
+{
+    QFile::remove(stateFile());
 }
 
 QString NetworkedFacility::serviceOutput()

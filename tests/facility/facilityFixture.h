@@ -27,10 +27,20 @@ protected:
 
     void startService();
     void stopService();
+    // The service ends at once (SIGKILL), as in a crash.
+    void killService();
+    // Where the service keeps the facility's state; removed, the next service
+    // starts from the device files.
+    QString stateFile() const;
+    void forgetServiceState();
     // %CC_ROOT%/%CC_SYSTEM% of the service: the copy of the demo facility.
     QString facility() const;
     // What the service wrote so far.
     QString serviceOutput();
+    // The service's resident memory in kilobytes, or 0 when it does not run.
+    long serviceMemoryKb() const;
+    // A process's resident memory in kilobytes, or 0.
+    static long residentKb(long pid);
 
     // The broker ends at once, as in a crash; started again on its port.
     void killBroker();

@@ -64,7 +64,7 @@ TEST_F(NetworkedFacility, ACommandFromOneWorkstationReachesTheOthersCallback)
     EXPECT_EQ(watcher->databaseIndex(10, 1, "MON A"), 1);
 
     // A workstation that comes later reads it all from the retained state.
-    auto later = client("ws1");
+    auto later = client("ws3");
     shimRecorder polled;
     ASSERT_TRUE(later->reg(&polled, 10, 1, 4, 0));
     ASSERT_TRUE(later->reg(&polled, 20, 1, 8, 0));
@@ -167,8 +167,9 @@ TEST_F(NetworkedFacility, BothBackendsAnswerAlike)
         SCOPED_TRACE(c.name);
         velk_shim_simulation::reset();
         const seen embedded = run(velk_shim_loader::csiShim(), [] { velk_shim_simulation::flush(); }, c.act);
-        // A new service starts where the embedded simulation does.
+        // A new service without kept state starts where the embedded simulation does.
         stopService();
+        forgetServiceState();
         startService();
         auto networked = client("ws1");
         const seen overBroker = run(networked.get(), [&] { ASSERT_TRUE(networked->flush()); }, c.act);
@@ -266,7 +267,7 @@ TEST_F(NetworkedFacility, BrokerRestartUnderLoadLosesNothing)
     const QStringList changes = recorder.events();
 
     // Each client holds the service's state: what a newcomer reads from the broker.
-    auto newcomer = client("ws1");
+    auto newcomer = client("ws3");
     const QStringList state = held(newcomer.get());
     ASSERT_EQ(state.size(), 20);
     EXPECT_EQ(held(watcher.get()), state);
@@ -294,7 +295,7 @@ TEST_F(NetworkedFacility, BrokerRestartUnderLoadLosesNothing)
     EXPECT_TRUE(serviceOutput().contains("velk-facility: reconnected to the broker")) << serviceOutput().toStdString();
 }
 
-TEST_F(NetworkedFacility, ClientsFollowARestartedService)
+TEST_F(NetworkedFacility, ARestartedServiceKeepsTheState)
 {
     auto watcher = client("ws2");
     shimRecorder recorder;
@@ -307,12 +308,29 @@ TEST_F(NetworkedFacility, ClientsFollowARestartedService)
     EXPECT_EQ(recorder.events(), QStringList({"router 10 3 5", "info 20 1 before"}));
     recorder.clear();
 
-    // The new run starts from the device files: what the old one changed goes back.
+    // Stopped and started again: every value stays, and nothing is reported
+    // as a change.
     stopService();
     startService();
+    EXPECT_TRUE(serviceOutput().contains("velk-facility: took over ")) << serviceOutput().toStdString();
+    ASSERT_TRUE(watcher->flush());
+    EXPECT_EQ(recorder.events(), QStringList());
+    std::string name;
+    EXPECT_TRUE(watcher->databaseName(10, 5, 0, name));
+    EXPECT_EQ(name, "VT A");
+    auto newcomer = client("ws3");
+    EXPECT_EQ(held(newcomer.get()), held(watcher.get()));
+    EXPECT_EQ(held(newcomer.get())[2], "router 10 3 5");
+    recorder.clear();
+
+    // Without its state file the new run starts from the device files: what
+    // the old one changed goes back.
+    stopService();
+    forgetServiceState();
+    startService();
+    EXPECT_TRUE(serviceOutput().contains("the facility starts from its device files")) << serviceOutput().toStdString();
     ASSERT_TRUE(watcher->flush());
     EXPECT_EQ(recorder.events(), QStringList({"router 10 3 1", "info 20 1 "}));
-    std::string name;
     EXPECT_TRUE(watcher->databaseName(10, 5, 0, name));
     EXPECT_EQ(name, "VT 1");
 

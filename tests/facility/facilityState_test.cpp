@@ -100,6 +100,10 @@ TEST(FacilityState, RefusedCommandsChangeNothing)
         {"GPI 0", command(Gpi, 20, 0, 1), "gpiSwitch: device 20 has no GPI 0"},
         {"entry outside the database", command(Name, 20, 5, 0, "X", 1), "databaseModify: device 20 has no entry 5 in database 1"},
         {"database 2", command(Name, 10, 1, 0, "X", 2), "databaseModify: device 10 has no database 2"},
+        {"text longer than a slot holds", command(Info, 20, 1, 0, std::string(4097, 'x')),
+         "infoWrite: device 20 holds texts of at most 4096 bytes; refused one of 4097 bytes"},
+        {"name longer than an entry holds", command(Name, 10, 1, 0, std::string(250000000 / 1000, 'n'), 0),
+         "databaseModify: device 10 holds texts of at most 4096 bytes; refused one of 250000 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +126,7 @@ TEST(FacilityState, PublishAllGivesTheDescriptionThenEveryValueInOrder)
     EXPECT_EQ(state.publishAll(), 42u);
     const QStringList all = out.take();
     ASSERT_EQ(all.size(), 43);
-    EXPECT_EQ(all[0], QStringLiteral("velk/state/facility %1\n10 16 16\n20 4 4\n30 0 0\n998 0 0\n").arg(start));
+    EXPECT_EQ(all[0], QStringLiteral("velk/state/facility %1\n10 16 16 4096\n20 4 4 4096\n30 0 0 4096\n998 0 0 4096\n").arg(start));
     EXPECT_EQ(all[1], QStringLiteral("velk/state/10/name/0/1 %1 0 CAM 1").arg(start + 1));
     EXPECT_EQ(all[40], QStringLiteral("velk/state/20/name/1/4 %1 0 TALLY CAM 2").arg(start + 40));
     // Only the last value of an index, numbered as it was when it changed.

@@ -104,14 +104,22 @@ TEST(ShimWire, MalformedTopicsAndPayloadsAreRefused)
         EXPECT_FALSE(parseCommand({Router, 10, 0, 1}, payload, &command));
     }
     Facility facility;
-    for (const char* payload : {"", "x\n", "12", "12\n10 16\n", "12\n0 1 1\n", "12\n10 16 16"}) {
+    for (const char* payload : {"", "x\n", "12", "12\n10 16\n", "12\n0 1 1\n", "12\n10 16 16", "12\n10 16 16 0\n",
+                                "12\n10 16 16 x\n", "12\n10 16 16 4 4\n"}) {
         SCOPED_TRACE(payload);
         EXPECT_FALSE(parseFacility(payload, &facility));
     }
-    ASSERT_TRUE(parseFacility("12\n10 16 16\n998 0 0\n", &facility));
+    ASSERT_TRUE(parseFacility("12\n10 16 16\n998 0 0 250\n", &facility));
     EXPECT_EQ(facility.start, 12u);
     ASSERT_EQ(facility.devices.size(), 2u);
     EXPECT_EQ(facility.devices[1].device, 998);
+    // A line without the text length keeps the default.
+    EXPECT_EQ(facility.devices[0].textLength, 4096);
+    EXPECT_EQ(facility.devices[1].textLength, 250);
+    EXPECT_EQ(facility.devices[1].destinations, 0);
+    Facility again;
+    ASSERT_TRUE(parseFacility(facilityPayload(facility), &again));
+    EXPECT_EQ(again.devices[1].textLength, 250);
 }
 
 }  // namespace

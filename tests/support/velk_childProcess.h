@@ -35,6 +35,8 @@ public:
     bool waitForFinished(int ms);
     // The exit code once it ended by itself; -1 when it was ended by a signal.
     int exitCode() const { return m_exitCode; }
+    // Its process id while it runs; -1 before.
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

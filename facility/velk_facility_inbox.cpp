@@ -1,0 +1,57 @@
+#include "velk_facility_inbox.h"
+
+namespace {
+std::size_t bytesOf(const velk_facility_inbox::Entry& entry)
+{
+    return sizeof entry + entry.user.size() + entry.token.size() + entry.command.user.size()
+           + entry.command.client.size() + entry.command.text.size();
+}
+}  // namespace
+
+velk_facility_inbox::velk_facility_inbox(std::size_t entries, std::size_t bytes)
+    : m_entries(entries)
+    , m_bytes(bytes)
+{
+}
+
+bool velk_facility_inbox::push(Entry entry)
+{
+    const std::size_t size = bytesOf(entry);
+    const auto found = m_queues.find(entry.user);
+    if (found != m_queues.end()) {
+        queue& q = found->second;
+        if (q.entries.size() >= m_entries || q.bytes + size > m_bytes)
+            return false;
+        q.bytes += size;
+        q.entries.push_back(std::move(entry));
+        return true;
+    }
+    m_turns.push_back(entry.user);
+    queue& q = m_queues[entry.user];
+    q.bytes = size;
+    q.entries.push_back(std::move(entry));
+    return true;
+}
+
+bool velk_facility_inbox::pop(Entry* entry)
+{
+    if (m_turns.empty())
+        return false;
+    const std::string user = m_turns.front();
+    m_turns.pop_front();
+    queue& q = m_queues[user];
+    *entry = std::move(q.entries.front());
+    q.entries.pop_front();
+    q.bytes -= bytesOf(*entry);
+    if (q.entries.empty())
+        m_queues.erase(user);
+    else
+        m_turns.push_back(user);
+    return true;
+}
+
+std::size_t velk_facility_inbox::waiting(const std::string& user) const
+{
+    const auto found = m_queues.find(user);
+    return found == m_queues.end() ? 0 : found->second.entries.size();
+}

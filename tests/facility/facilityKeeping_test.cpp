@@ -1,0 +1,199 @@
+// What the facility service keeps and bounds, without a broker: the state
+// file and what a new run takes over from it, the numbers of the clients'
+// last commands, and the queues per login it takes commands from.
+#include "velk_facility_commandNumbers.h"
+#include "velk_facility_inbox.h"
+#include "velk_facility_state.h"
+#include "velk_facility_stateFile.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace velk_shim_wire;
+
+// Every message a state hands to the broker, as "topic payload".
+struct publications
+{
+    QStringList messages;
+    velk_facility_state::publisher publisher()
+    {
+        return [this](const std::string& topic, const std::string& payload) {
+            messages.append(QString::fromStdString(topic + ' ' + payload));
+        };
+    }
+};
+
+Command command(Kind kind, int device, int index, int value, const std::string& text = {}, int database = 0)
+{
+    Command c;
+    c.item = {kind, device, database, index};
+    c.user = "ws1";
+    c.client = "ws1-test";
+    c.number = 1;
+    c.value = value;
+    c.text = text;
+    return c;
+}
+
+TEST(FacilityKeeping, ANewRunTakesOverTheKeptStateAndItsNumbering)
+{
+    publications before;
+    velk_facility_state old(1000000, before.publisher());
+    ASSERT_EQ(old.apply(command(Router, 10, 5, 7)), QString());
+    ASSERT_EQ(old.apply(command(Info, 20, 3, 0, "line one\nline two, with spaces ")), QString());
+    ASSERT_EQ(old.apply(command(Gpi, 20, 2, 1)), QString());
+    ASSERT_EQ(old.apply(command(Name, 10, 8, 0, "GFX 1")), QString());
+    ASSERT_EQ(old.apply(command(Router, 10, 5, 9)), QString());
+    velk_facility_stateFile::Contents kept = old.kept();
+    kept.commands = {{"ws1", "velk-ws1-a", 17}, {"ws2", "velk-ws2-b", 4}};
+
+    // Through the file, as a restarted service reads it.
+    const QTemporaryDir dir;
+    const QString file = dir.path() + "/folder/facility.state";
+    ASSERT_EQ(velk_facility_stateFile::write(file, velk_facility_stateFile::format(kept)), QString());
+    EXPECT_FALSE(QFile::exists(file + ".new"));
+    EXPECT_EQ(QFile(file).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    velk_facility_stateFile::Contents read;
+    bool missing = true;
+    ASSERT_EQ(velk_facility_stateFile::read(file, &read, &missing), QString());
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(read.commands.size(), 2u);
+    EXPECT_EQ(read.commands[0].number, 17u);
+
+    publications after;
+    velk_facility_state fresh(2000000, after.publisher());
+    EXPECT_EQ(fresh.restore(read), kept.values.size());
+    EXPECT_EQ(fresh.start(), 1000000u);
+    // The same run, values and numbers: a client that followed the old run
+    // sees nothing new.
+    old.publishAll();
+    fresh.publishAll();
+    EXPECT_EQ(after.messages, before.messages.mid(before.messages.size() - after.messages.size()));
+    // And the numbering goes on above the kept numbers.
+    ASSERT_EQ(fresh.apply(command(Gpi, 20, 2, 0)), QString());
+    Value value;
+    ASSERT_TRUE(parseValue(Gpi, after.messages.last().section(' ', 1).toStdString(), &value));
+    EXPECT_EQ(value.sequence, kept.sequence + 1);
+}
+
+TEST(FacilityKeeping, KeptValuesTheDevicesCannotHoldAreLeftOut)
+{
+    velk_facility_state fresh(2000000, [](const std::string&, const std::string&) {});
+    velk_facility_stateFile::Contents kept;
+    kept.start = 1000000;
+    kept.sequence = 1000010;
+    const auto value = [](uint64_t sequence, int number, const std::string& text = {}) {
+        Value v;
+        v.sequence = sequence;
+        v.number = number;
+        v.text = text;
+        return v;
+    };
+    kept.values = {
+        {{Router, 10, 0, 3}, value(1000001, 4)},                         // taken
+        {{Router, 10, 0, 17}, value(1000002, 4)},                        // no destination 17
+        {{Router, 10, 0, 4}, value(1000003, 99)},                        // no source 99
+        {{Router, 99, 0, 1}, value(1000004, 1)},                         // no device 99
+        {{Info, 20, 0, 1}, value(1000005, 0, std::string(5000, 'x'))},  // longer than a slot
+        {{Info, 20, 0, 2}, value(1000011, 0, "later than the numbering")},
+        {{Info, 20, 0, 3}, value(999999, 0, "of an earlier run")},
+    };
+    EXPECT_EQ(fresh.restore(kept), 1u);
+}
+
+TEST(FacilityKeeping, APartOrAForeignFileIsNoState)
+{
+    velk_facility_stateFile::Contents kept;
+    kept.start = 5;
+    kept.sequence = 9;
+    Value text;
+    text.sequence = 7;
+    text.text = "ab";
+    kept.values = {{{Info, 20, 0, 1}, text}};
+    kept.commands = {{"ws1", "c", 3}};
+    const std::string whole = velk_facility_stateFile::format(kept);
+    velk_facility_stateFile::Contents read;
+    ASSERT_TRUE(velk_facility_stateFile::parse(whole, &read));
+    ASSERT_EQ(read.values.size(), 1u);
+    EXPECT_EQ(read.values[0].second.text, "ab");
+
+    for (std::size_t cut : {std::size_t(0), std::size_t(10), whole.size() / 2, whole.size() - 1})
+        EXPECT_FALSE(velk_facility_stateFile::parse(whole.substr(0, cut), &read)) << cut;
+    const std::vector<std::string> foreign = {
+        "something else\n",
+        whole + "more\n",
+        "velk-facility-state 1\nstart 5\nsequence 9\nvalue velk/state/20/info/1 99\nab\nend\n",
+        "velk-facility-state 1\nstart 5\nsequence 9\nvalue velk/state/20/info/1 3\n7 ab\nend\n",
+        "velk-facility-state 1\nstart 5\nsequence 9\ncommand ws/1 c 3\nend\n",
+        "velk-facility-state 2\nstart 5\nsequence 9\nend\n",
+    };
+    for (const std::string& text : foreign)
+        EXPECT_FALSE(velk_facility_stateFile::parse(text, &read)) << text;
+}
+
+TEST(FacilityKeeping, CommandNumbersAreTakenOnceAndBoundedPerLogin)
+{
+    velk_facility_commandNumbers numbers;
+    EXPECT_TRUE(numbers.take("ws1", "a", 5));
+    EXPECT_FALSE(numbers.take("ws1", "a", 5));  // sent again
+    EXPECT_FALSE(numbers.take("ws1", "a", 4));  // overtaken
+    EXPECT_TRUE(numbers.take("ws1", "a", 6));
+    EXPECT_TRUE(numbers.take("ws2", "a", 5));   // another login's client of the same name
+
+    // A login that invents client names keeps its most recent ones only.
+    for (int n = 0; n < 100000; ++n)
+        numbers.take("ws3", "name" + std::to_string(n), 1);
+    EXPECT_EQ(numbers.size(), 2 + velk_facility_commandNumbers::clientsPerLogin);
+    EXPECT_FALSE(numbers.take("ws3", "name99999", 1));
+    EXPECT_FALSE(numbers.take("ws1", "a", 6));  // the others' stay
+
+    velk_facility_commandNumbers restored;
+    restored.restore(numbers.entries());
+    EXPECT_EQ(restored.size(), numbers.size());
+    EXPECT_FALSE(restored.take("ws1", "a", 6));
+    EXPECT_TRUE(restored.take("ws1", "a", 7));
+}
+
+velk_facility_inbox::Entry entry(const std::string& user, uint64_t number, std::size_t textSize = 0)
+{
+    velk_facility_inbox::Entry e;
+    e.user = user;
+    e.command.user = user;
+    e.command.client = user + "-client";
+    e.command.number = number;
+    e.command.text.assign(textSize, 't');
+    return e;
+}
+
+TEST(FacilityKeeping, TheInboxTakesTheLoginsInTurnAndBoundsEach)
+{
+    velk_facility_inbox inbox(100, 1 << 20);
+    for (uint64_t n = 1; n <= 100; ++n)
+        ASSERT_TRUE(inbox.push(entry("ws2", n)));
+    EXPECT_FALSE(inbox.push(entry("ws2", 101)));  // its queue is full
+    ASSERT_TRUE(inbox.push(entry("ws1", 1)));     // the others' are not
+    ASSERT_TRUE(inbox.push(entry("ws1", 2)));
+    ASSERT_TRUE(inbox.push(entry("ws3", 1)));
+
+    QStringList order;
+    velk_facility_inbox::Entry taken;
+    while (order.size() < 6 && inbox.pop(&taken))
+        order.append(QString::fromStdString(taken.user) + ' ' + QString::number(taken.command.number));
+    EXPECT_EQ(order, QStringList({"ws2 1", "ws1 1", "ws3 1", "ws2 2", "ws1 2", "ws2 3"}));
+    EXPECT_EQ(inbox.waiting("ws2"), 97u);
+    EXPECT_EQ(inbox.waiting("ws1"), 0u);
+
+    // Bounded in bytes as well: a few long texts fill it.
+    velk_facility_inbox small(1000, 100000);
+    int takenLong = 0;
+    while (small.push(entry("ws2", 1, 30000)))
+        ++takenLong;
+    EXPECT_EQ(takenLong, 3);
+    EXPECT_TRUE(small.push(entry("ws1", 1, 30000)));
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// What one misbehaving workstation can and cannot do to the networked
+// facility, and what the facility keeps when its service or its broker goes:
+// a private broker, the service and clients, with sessions of the broker's
+// own protocol standing in for programs that do not follow the rules.
+#include "facilityFixture.h"
+#include "shimRecorder.h"
+#include "velk_debugCapture.h"
+#include "velk_shim_mqtt.h"
+#include "velk_shim_wire.h"
+
+#include <QFile>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace velk_shim_wire;
+
+// A session of its own on the broker, outside the comms client: it counts
+// what it receives and notes when it is connected.
+class rawSession
+{
+public:
+    rawSession(const velk_shim_broker& broker, const std::string& id, bool cleanSession,
+               const std::vector<std::string>& filters = {})
+        : m_filters(filters)
+        , m_mqtt(broker, id, cleanSession,
+                 {[this] {
+                      for (const std::string& filter : m_filters)
+                          m_mqtt.subscribe(filter);
+                      ++connections;
+                  },
+                  [this] { ++losses; }, [this](const QString&) { ++refusals; },
+                  [this](const std::string& topic, const std::string&) {
+                      std::lock_guard<std::mutex> lock(m_lock);
+                      ++received;
+                      m_topics.push_back(topic);
+                  }})
+    {
+        QString problem;
+        EXPECT_TRUE(m_mqtt.start(&problem)) << problem.toStdString();
+    }
+    velk_shim_mqtt& mqtt() { return m_mqtt; }
+    void stop() { m_mqtt.stop(); }
+
+    std::atomic<int> connections{0};
+    std::atomic<int> losses{0};
+    std::atomic<int> refusals{0};
+    std::atomic<long> received{0};
+
+private:
+    std::vector<std::string> m_filters;
+    std::mutex m_lock;
+    std::vector<std::string> m_topics;
+    velk_shim_mqtt m_mqtt;  // last: its thread ends first
+};
+
+std::string commandPayloadFor(const std::string& client, uint64_t number, const std::string& body)
+{
+    return client + ' ' + std::to_string(number) + ' ' + body;
+}
+
+// Another login that takes the service's client id, with a session kept
+// for it, takes nothing: the broker names each session after its login.
+TEST_F(NetworkedFacility, NoOtherLoginTakesTheServicesSession)
+{
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 10, 1, 16, 0));
+    const QString before = serviceOutput();
+    std::vector<std::unique_ptr<rawSession>> intruders;
+    for (const char* id : {"velk-facility", "facility"})
+        intruders.push_back(std::make_unique<rawSession>(login("ws3"), id, false, std::vector<std::string>{stateFilter}));
+    ASSERT_TRUE(eventually([&] { return intruders[0]->connections > 0 && intruders[1]->connections > 0; }));
+
+    for (int destination = 1; destination <= 16; ++destination)
+        sender->routerCrosspoint(10, 1 + destination % 16, destination, "", false);
+    ASSERT_TRUE(sender->flush());
+    ASSERT_TRUE(watcher->flush());
+    EXPECT_EQ(recorder.events().size(), 16);
+    for (const auto& intruder : intruders)
+        intruder->stop();
+    // The service kept its session: not dropped, and no state message came to it.
+    const QString since = serviceOutput().mid(before.size());
+    EXPECT_FALSE(since.contains("lost the broker")) << since.toStdString();
+    EXPECT_FALSE(since.contains("ignored a malformed command")) << since.toStdString();
+    sender->routerCrosspoint(10, 9, 1, "", false);
+    ASSERT_TRUE(sender->flush());
+    ASSERT_TRUE(watcher->flush());
+    EXPECT_EQ(recorder.events().last(), "router 10 1 9");
+    watcher->unreg(&recorder, 0, 0);
+}
+
+// A text longer than its slot holds is refused by the client with a line;
+// one sent past the client is refused by the service; one longer than the
+// broker takes never reaches the service.
+TEST_F(NetworkedFacility, AnOversizedWriteIsRefused)
+{
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 4, 0));
+    {
+        velk_debugCapture capture;
+        const std::string big(250000, 'x');
+        sender->infoWrite(20, 1, big.c_str(), false);
+        sender->databaseModify(10, 1, 0, big.c_str(), false, false);
+        ASSERT_TRUE(sender->flush());
+        EXPECT_EQ(capture.lines().join('\n').toStdString(),
+                  QStringList({"velk_shim_loader: infoWrite: device 20 holds texts of at most 4096 bytes; refused one of 250000 bytes",
+                               "velk_shim_loader: databaseModify: device 10 holds texts of at most 4096 bytes; refused one of 250000 bytes"})
+                      .join('\n')
+                      .toStdString());
+    }
+    const long memoryBefore = serviceMemoryKb();
+    rawSession raw(login("ws3"), "raw", true);
+    ASSERT_TRUE(eventually([&] { return raw.connections > 0; }));
+    const std::string topic = commandTopic("ws3", {Info, 20, 0, 2});
+    ASSERT_TRUE(raw.mqtt().publish(topic, commandPayloadFor("raw", 1, std::string(5000, 'y')), false));
+    ASSERT_TRUE(eventually([&] {
+        return serviceOutput().contains(
+            "velk-facility: infoWrite: device 20 holds texts of at most 4096 bytes; refused one of 5000 bytes (from ws3, raw)");
+    })) << serviceOutput().toStdString();
+    // Far above the broker's limit: it cuts the sender off.
+    ASSERT_TRUE(raw.mqtt().publish(topic, commandPayloadFor("raw", 2, std::string(50 * 1024 * 1024, 'z')), false));
+    ASSERT_TRUE(eventually([&] { return raw.losses > 0; }));
+    raw.stop();
+
+    sender->infoWrite(20, 3, "small", false);
+    ASSERT_TRUE(sender->flush());
+    ASSERT_TRUE(watcher->flush());
+    EXPECT_EQ(recorder.events(), QStringList({"info 20 3 small"}));
+    // Not even read into the service.
+    EXPECT_LT(serviceMemoryKb() - memoryBefore, 20 * 1024);
+    watcher->unreg(&recorder, 0, 0);
+}
+
+// A workstation that sends 100,000 commands, each in another client's name,
+// as fast as it can: the others' commands go on, the service's memory stays
+// within bounds and it keeps a bounded number of clients.
+TEST_F(NetworkedFacility, AFloodOfClientNamesIsBounded)
+{
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 1, 0));
+    const long memoryBefore = serviceMemoryKb();
+    ASSERT_GT(memoryBefore, 0);
+    {
+        rawSession flood(login("ws3"), "flood", true);
+        ASSERT_TRUE(eventually([&] { return flood.connections > 0; }));
+        const int commands = 100000;
+        std::thread sending([&] {
+            for (int n = 0; n < commands; ++n)
+                flood.mqtt().publish(commandTopic("ws3", {Router, 10, 0, 1 + n % 16}),
+                                     commandPayloadFor("name" + std::to_string(n), 1, std::to_string(1 + n % 16)), false, true);
+        });
+        // Meanwhile the others' commands are applied.
+        for (int n = 0; n < 20; ++n) {
+            sender->infoWrite(20, 1, std::to_string(n).c_str(), false);
+            ASSERT_TRUE(sender->flush(60000));
+        }
+        sending.join();
+        ASSERT_TRUE(eventually([&] { return flood.mqtt().unsentCommands() == 0; }, 60000));
+        flood.stop();
+    }
+    ASSERT_TRUE(watcher->flush(60000));
+    EXPECT_EQ(recorder.events().size(), 20);
+    EXPECT_EQ(recorder.events().last(), "info 20 1 19");
+    // Once the flood has been taken, the memory is what the bounds allow.
+    sender->infoWrite(20, 2, "after", false);
+    ASSERT_TRUE(sender->flush(60000));
+    EXPECT_LT(serviceMemoryKb() - memoryBefore, 64 * 1024) << memoryBefore;
+    QFile kept(stateFile());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    int clients = 0;
+    for (const QByteArray& line : kept.readAll().split('\n'))
+        clients += line.startsWith("command ws3 ") ? 1 : 0;
+    EXPECT_LE(clients, 64);
+    EXPECT_GT(clients, 0);
+    watcher->unreg(&recorder, 0, 0);
+}
+
+// A session that a workstation keeps and leaves holds no more than the
+// broker's bound, however much changes meanwhile.
+TEST_F(NetworkedFacility, AParkedSessionIsBounded)
+{
+    const velk_shim_broker ws3 = login("ws3");
+    {
+        rawSession parking(ws3, "parked", false, {stateFilter, syncTopic("ws3")});
+        ASSERT_TRUE(eventually([&] { return parking.connections > 0; }));
+        // Once its own message comes back, the subscription holds.
+        const long retained = parking.received;
+        ASSERT_TRUE(parking.mqtt().publish(syncTopic("ws3"), "parked", false));
+        ASSERT_TRUE(eventually([&] { return parking.received > retained; }));
+        parking.stop();
+    }
+    auto sender = client("ws1");
+    const int changes = 25000;
+    for (int n = 0; n < changes; ++n)
+        sender->infoWrite(20, 1 + n % 4, std::to_string(n).c_str(), false);
+    ASSERT_TRUE(sender->flush(120000));
+
+    // Back on its kept session: what waited for it, no more than the bound
+    // (20,000 queued and 100 on their way).
+    rawSession back(ws3, "parked", false);
+    ASSERT_TRUE(eventually([&] { return back.connections > 0; }));
+    long seen = -1;
+    while (seen != back.received) {
+        seen = back.received;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_GT(seen, 1000);
+    EXPECT_LE(seen, 20100);
+    back.stop();
+}
+
+// The service killed while a workstation writes, and started again: it
+// carries on from where it stood. Each slot's numbers go on rising at every
+// client: nothing went back to an older value or to the device files', and
+// no command was applied twice.
+TEST_F(NetworkedFacility, AServiceKilledUnderLoadComesBackWithItsState)
+{
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 4, 0));
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread load([&] {
+        for (int n = 0; !stop; ++n) {
+            sender->infoWrite(20, 1 + n % 4, std::to_string(n).c_str(), false);
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return recorder.events().size() >= 500; }));
+    killService();
+    const int sentAtKill = sent;
+    ASSERT_TRUE(eventually([&] { return sent > sentAtKill + 500; }));
+    startService();
+    EXPECT_TRUE(serviceOutput().contains("velk-facility: took over ")) << serviceOutput().toStdString();
+    const size_t arrived = recorder.events().size();
+    ASSERT_TRUE(eventually([&] { return recorder.events().size() > arrived + 500; }, 60000));
+    stop = true;
+    load.join();
+    ASSERT_TRUE(sender->flush(30000));
+    ASSERT_TRUE(watcher->flush(30000));
+
+    std::map<int, int> last;
+    for (const QString& event : recorder.events()) {
+        const QStringList fields = event.split(' ');
+        const int slot = fields[2].toInt();
+        const int number = fields.value(3).toInt();
+        if (last.count(slot)) {
+            ASSERT_GT(number, last[slot]) << event.toStdString();
+        }
+        last[slot] = number;
+    }
+    auto newcomer = client("ws3");
+    shimRecorder polled;
+    ASSERT_TRUE(newcomer->reg(&polled, 20, 1, 4, 0));
+    newcomer->infoPoll(20, 1, 4, false);
+    ASSERT_TRUE(newcomer->flush());
+    QStringList expected;
+    for (const auto& [slot, number] : last)
+        expected.append(QStringLiteral("info 20 %1 %2").arg(slot).arg(number));
+    EXPECT_EQ(polled.events(), expected);
+    newcomer->unreg(&polled, 0, 0);
+    watcher->unreg(&recorder, 0, 0);
+}
+
+// A command sent again after the service restarted, numbered as before, is
+// applied once: the service carries each client's numbering over.
+TEST_F(NetworkedFacility, ACommandSentAgainAfterARestartIsAppliedOnce)
+{
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 10, 1, 16, 0));
+    rawSession raw(login("ws3"), "raw", true);
+    ASSERT_TRUE(eventually([&] { return raw.connections > 0; }));
+    const auto route = [&](int destination, uint64_t number, int source) {
+        ASSERT_TRUE(raw.mqtt().publish(commandTopic("ws3", {Router, 10, 0, destination}),
+                                       commandPayloadFor("probe", number, std::to_string(source)), false));
+    };
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "stopped");
+        const uint64_t n = killed ? 200 : 100;
+        route(5, n, 7);
+        ASSERT_TRUE(eventually([&] { return recorder.events().contains("router 10 5 7"); }));
+        killed ? killService() : stopService();
+        startService();
+        recorder.clear();
+        route(5, n, 3);      // the same command again
+        route(6, n + 1, 2);  // and the next
+        ASSERT_TRUE(eventually([&] { return recorder.events().contains("router 10 6 2"); }));
+        EXPECT_EQ(recorder.events(), QStringList({"router 10 6 2"}));
+        recorder.clear();
+        route(6, n + 1, 4);  // again, and one overtaken
+        route(6, n - 1, 4);
+        route(7, n + 2, 4);
+        ASSERT_TRUE(eventually([&] { return recorder.events().contains("router 10 7 4"); }));
+        EXPECT_EQ(recorder.events(), QStringList({"router 10 7 4"}));
+        recorder.clear();
+        route(5, n + 3, 1);
+        ASSERT_TRUE(eventually([&] { return recorder.events().contains("router 10 5 1"); }));
+        recorder.clear();
+    }
+    raw.stop();
+    watcher->unreg(&recorder, 0, 0);
+}
+
+// While the broker is away, commands wait, the client says so once, and
+// they are applied when it is back; past the bound they are refused; a
+// client that ends with commands the broker never took says how many.
+TEST_F(NetworkedFacility, CommandsWaitForTheBrokerWithinABound)
+{
+    auto sender = client("ws1");
+    auto watcher = client("ws2");
+    shimRecorder recorder;
+    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 1, 0));
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(login("ws1").port);
+    velk_debugCapture capture;
+    killBroker();
+    ASSERT_TRUE(eventually([&] {
+        return capture.count(QStringLiteral("velk_shim_loader: lost the broker at %1; reconnecting").arg(address)) == 2;
+    }));
+    for (int n = 0; n < 300; ++n)
+        sender->infoWrite(20, 1, std::to_string(n).c_str(), false);
+    startBroker();
+    ASSERT_TRUE(sender->flush(30000));
+    ASSERT_TRUE(watcher->flush(30000));
+    ASSERT_FALSE(recorder.events().isEmpty());
+    EXPECT_EQ(recorder.events().last(), "info 20 1 299");
+    EXPECT_EQ(capture.count(QStringLiteral("velk_shim_loader: infoWrite: the broker at %1 is away; commands wait and go out when it is back")
+                                .arg(address)),
+              1)
+        << capture.lines().join('\n').toStdString();
+    EXPECT_TRUE(capture.contains("velk_shim_loader: 300 commands that waited for the broker went out"))
+        << capture.lines().join('\n').toStdString();
+    for (const QString& line : capture.lines())
+        EXPECT_FALSE(line.contains("could not send")) << line.toStdString();
+
+    // Away again, past the bound, and the client ends before it is back.
+    capture.clear();
+    killBroker();
+    ASSERT_TRUE(eventually([&] { return capture.lines().filter("lost the broker").size() == 2; }));
+    const int waiting = int(velk_shim_network::commandsWaitingLimit);
+    for (int n = 0; n < waiting + 5; ++n)
+        sender->infoWrite(20, 1, "late", false);
+    sender->stop();
+    startBroker();
+    EXPECT_EQ(capture.count(QStringLiteral("velk_shim_loader: infoWrite: %1 commands wait for the broker at %2 already; refused")
+                                .arg(waiting)
+                                .arg(address)),
+              1)
+        << capture.lines().join('\n').toStdString();
+    EXPECT_TRUE(capture.contains(
+        QStringLiteral("velk_shim_loader: ending with %1 commands the broker at %2 never took; they are not carried out")
+            .arg(waiting)
+            .arg(address)))
+        << capture.lines().join('\n').toStdString();
+    ASSERT_TRUE(watcher->waitSynchronised(30000));
+    ASSERT_TRUE(watcher->flush(30000));
+    EXPECT_EQ(recorder.events().last(), "info 20 1 299");
+    watcher->unreg(&recorder, 0, 0);
+}
+
+}  // namespace
