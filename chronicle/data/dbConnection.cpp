@@ -110,7 +110,8 @@ struct dbConnection::pendingOpen
     bool opened = false;
     bool cleanedUpByOpener = false; // the opener saw the attempt abandoned
     QSqlDatabase database;
-    bool standardStrings = false;
+    bool standardStrings = false;  // MariaDB/MySQL: no backslash escapes
+    bool conformingStrings = false; // PostgreSQL: the same, whatever the server's default
     bool sqlite = false;
     QString textIndex; // the log's trigram index on an SQLite connection
     QString failure; // why an open connection was not usable
@@ -124,6 +125,14 @@ struct dbConnection::pendingOpen
             QSqlQuery mode(database);
             if (!mode.exec(QStringLiteral(
                     "SET SESSION sql_mode=CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')"))) {
+                ok = false;
+                failure = mode.lastError().text();
+                database.close();
+            }
+        }
+        if (ok && conformingStrings) {
+            QSqlQuery mode(database);
+            if (!mode.exec(QStringLiteral("SET standard_conforming_strings = on"))) {
                 ok = false;
                 failure = mode.lastError().text();
                 database.close();
@@ -217,8 +226,12 @@ void dbConnection::start()
         m_attemptMain = mainSettings;
         m_attemptReserve = reserveSettings;
         // From here on nobody gets the old connection: the attempt removes it.
-        handedOut = m_database.isValid() && m_database.isOpen();
+        // Whoever got it may still hold a model or a query of it, even once
+        // it reads as closed (a PostgreSQL connection does when its server
+        // has gone), so every borrower hears of it.
+        handedOut = m_database.isValid() && m_opened;
         m_database = QSqlDatabase();
+        m_opened = false;
         m_broken = false;
     }
     if (handedOut)
@@ -364,6 +377,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     {
         std::lock_guard<std::mutex> guard(m_stateLock);
         m_database = QSqlDatabase();
+        m_opened = false;
         m_broken = false;
         m_driverName = settings.driver;
         m_textIndex.clear();
@@ -406,6 +420,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     auto pending = std::make_shared<pendingOpen>();
     pending->database = entry;
     pending->standardStrings = isMySqlDriver(qtDriver);
+    pending->conformingStrings = isPostgresDriver(qtDriver);
     pending->sqlite = qtDriver == QLatin1String("QSQLITE");
     entry = QSqlDatabase();
     {
@@ -442,6 +457,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
         std::lock_guard<std::mutex> guard(m_stateLock);
         m_pending.reset();
         m_database = database;
+        m_opened = opened;
         m_textIndex = textIndex;
     }
     if (opened)

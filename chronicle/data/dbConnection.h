@@ -6,30 +6,33 @@
 //
 // Threads. Connections are bound to threads in Qt 6. The worker thread
 // creates the registry entry and an opener thread of the attempt does the
-// blocking open (and, for MariaDB/MySQL, sets the session to standard SQL
-// strings). The connection is then handed to the thread that constructed the
+// blocking open (and, for MariaDB/MySQL and PostgreSQL, sets the session to
+// standard SQL strings). The connection is then handed to the thread that constructed the
 // worker (the owner's, normally the GUI thread): it lives there and the owner
 // uses it directly. Another thread (the log query thread) borrows it between
 // lockDatabase() and unlockDatabase().
 //
 // Replacing the connection. start() is called on the owner's thread. Before
 // it begins an attempt it withdraws the current connection: from then on
-// openDatabase() never hands that one out again. If it had been open,
-// start() then emits connectionAboutToBeReplaced(), there and then on the
-// owner's thread. Connected slots drop every model, query and QSqlDatabase
-// copy of it before they return; they must not call start() or delete the
-// worker. Only after that, and only under the access lock, does the worker
+// openDatabase() never hands that one out again. If it had opened, whether
+// or not it still reads as open (a driver may report its connection closed
+// once the server has gone, while models and queries of it live on), start()
+// then emits connectionAboutToBeReplaced(), there and then on the owner's
+// thread. Connected slots drop every model, query and QSqlDatabase copy of
+// it before they return; they must not call start() or delete the worker.
+// Only after that, and only under the access lock, does the worker
 // thread remove the old connection from the registry, so a borrower that
 // holds the lock finishes first. A borrower therefore keeps the lock from
 // creating a query until it has read its rows and destroyed the query, and
 // keeps no query or handle past unlockDatabase(). The owner then polls
 // openDatabase() for the new connection as for the first one.
 //
-// Broken connections. A connection that fails in use stays "open" to Qt.
+// Broken connections. A connection that fails in use may stay "open" to Qt.
 // Whoever ran the failed query passes its error to queryFailed(): when it
 // means that the connection is gone, openDatabase() answers no connection
 // from then on, so the owner's next start opens it again, on the same
-// database, failing over to the reserve as for any failed open. A borrower
+// database, failing over to the reserve as for any failed open. A refused
+// statement (a constraint violation) leaves the connection as it is. A borrower
 // calls it before unlockDatabase(), the owner's thread before its next
 // start().
 //
@@ -134,6 +137,7 @@ private:
     // locks are invisible to them).
     mutable std::mutex m_stateLock;
     QSqlDatabase m_database;
+    bool m_opened = false; // m_database opened, so openDatabase() may have handed it out
     bool m_broken = false;
     QString m_driverName;
     QString m_textIndex;

@@ -190,15 +190,35 @@ QString likeComparison(const QString& pattern)
     return QLatin1String(" LIKE LOWER(") + sqlStringLiteral(escaped) + QLatin1String(") ESCAPE '\\'");
 }
 
+namespace {
+// PostgreSQL's lower() folds as the collation says: under "C" (and some
+// libc locales) only A to Z, so both sides fold under ICU's root locale,
+// which every UTF-8 database built with ICU has, whatever its own collation.
+QString postgresEntryCondition(const QString& column, const QString& trimmed)
+{
+    const QString collation = QStringLiteral(" COLLATE \"und-x-icu\")");
+    const QString text = QLatin1String("LOWER(RTRIM(") + column + QLatin1Char(')') + collation;
+    if (!isFilterPattern(trimmed))
+        return text + QLatin1String("=LOWER(") + sqlStringLiteral(trimmed) + collation;
+    if (!trimmed.contains(QLatin1Char('\\')))
+        return text + QLatin1String(" LIKE LOWER(") + sqlStringLiteral(trimmed) + collation;
+    QString escaped = trimmed;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return text + QLatin1String(" LIKE LOWER(") + sqlStringLiteral(escaped) + collation + QLatin1String(" ESCAPE '\\'");
+}
+}
+
 QString filterEntryCondition(const QString& column, const QString& entry, const QString& driver)
 {
+    const QString trimmed = withoutTrailingSpaces(entry);
+    if (isPostgresDriver(driver))
+        return postgresEntryCondition(column, trimmed);
     // The column's own collation would decide case, accents and padding on
     // MariaDB (latin1_swedish_ci and utf8mb4_general_ci differ even among
     // themselves); compared as utf8mb4 code points they follow the rule.
     const QString text = isMySqlDriver(driver)
         ? QLatin1String("LOWER(CONVERT(RTRIM(") + column + QLatin1String(") USING utf8mb4)) COLLATE utf8mb4_bin")
         : QLatin1String("LOWER(RTRIM(") + column + QLatin1String("))");
-    const QString trimmed = withoutTrailingSpaces(entry);
     if (isFilterPattern(trimmed))
         return text + likeComparison(trimmed);
     return text + QLatin1String("=LOWER(") + sqlStringLiteral(trimmed) + QLatin1Char(')');

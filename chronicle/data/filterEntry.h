@@ -1,8 +1,10 @@
 #pragma once
 // How one entry of a filter list selects a text. The same rule holds on
-// every side: in the SQL condition on SQLite and on MariaDB/MySQL (whatever
-// the table's character set and collation) and in the in-memory test of live
-// entries, so that a live entry is kept or dropped as the next reload shows.
+// every side: in the SQL condition on SQLite, on MariaDB/MySQL (whatever
+// the table's character set and collation) and on PostgreSQL (whatever the
+// database's collation; its encoding UTF-8) and in the in-memory test of
+// live entries, so that a live entry is kept or dropped as the next reload
+// shows.
 //
 // The rule, as an operator reads the list:
 // - letter case does not count, for every letter ("Студия" is "СТУДИЯ",
@@ -35,7 +37,9 @@ QString likeComparison(const QString& pattern);
 // The condition that selects the rows whose `column` the entry selects, for
 // the database behind `driver` (a configured name; empty for the standard
 // form, which suits SQLite and most servers). MariaDB/MySQL compare in
-// utf8mb4 code points after lower-casing, whatever the column's collation.
+// utf8mb4 code points after lower-casing, whatever the column's collation;
+// PostgreSQL lower-cases both sides under the ICU root collation
+// ("und-x-icu"), whatever the database's.
 QString filterEntryCondition(const QString& column, const QString& entry, const QString& driver);
 
 // A narrowing of the history by its trigram index `index` (see

@@ -1,10 +1,10 @@
 #include "formTableModel.h"
 
-#include <QSqlDriver>
+#include "keyOrder.h"
+
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
-#include <QStringList>
 
 formTableModel::formTableModel(QObject* parent, const QSqlDatabase& database)
     : QSqlTableModel(parent, database)
@@ -36,11 +36,5 @@ bool formTableModel::select()
 
 QString formTableModel::orderByClause() const
 {
-    const QSqlIndex key = primaryKey();
-    if (key.isEmpty())
-        return QString();
-    QStringList fields;
-    for (int i = 0; i < key.count(); ++i)
-        fields.append(database().driver()->escapeIdentifier(key.fieldName(i), QSqlDriver::FieldName));
-    return QLatin1String("ORDER BY ") + fields.join(QLatin1String(", "));
+    return keyOrderClause(database(), primaryKey());
 }

@@ -1,5 +1,9 @@
 #include "gridTableModel.h"
 
+#include "keyOrder.h"
+
+#include <QSqlIndex>
+
 gridTableModel::gridTableModel(QObject* parent, const QSqlDatabase& database)
     : QSqlTableModel(parent, database)
 {
@@ -16,4 +20,9 @@ bool gridTableModel::setData(const QModelIndex& index, const QVariant& value, in
         emit writeFailed(error);
     }
     return false;
+}
+
+QString gridTableModel::orderByClause() const
+{
+    return keyOrderClause(database(), primaryKey());
 }

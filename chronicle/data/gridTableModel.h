@@ -2,7 +2,8 @@
 // The rows of a database table grid. An edit is written to the table as soon
 // as the cell is left; one the database refuses (or cannot take, its
 // connection gone) is taken back, so the grid never shows a value that is
-// not in the table, and writeFailed says why. GUI thread.
+// not in the table, and writeFailed says why. The rows come in the order of
+// the table's primary key. GUI thread.
 
 #include <QSqlError>
 #include <QSqlTableModel>
@@ -17,4 +18,7 @@ public:
 
 signals:
     void writeFailed(const QSqlError& error);
+
+protected:
+    QString orderByClause() const override;
 };

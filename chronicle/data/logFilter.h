@@ -84,10 +84,11 @@ public:
 
     // The condition of the log query, beginning with "WHERE ", for the
     // database behind `driver`: pass the connection worker's driverName(),
-    // since MariaDB/MySQL need their own form of the text comparisons (the
-    // standard form when empty). Entries are written as standard SQL string
-    // literals (quotes doubled, backslash an ordinary character); the
-    // connection worker puts MariaDB/MySQL sessions into that mode.
+    // since MariaDB/MySQL and PostgreSQL need their own forms of the text
+    // comparisons (the standard form when empty). Entries are written as
+    // standard SQL string literals (quotes doubled, backslash an ordinary
+    // character); the connection worker puts MariaDB/MySQL and PostgreSQL
+    // sessions into that mode.
     // On SQLite ("QSQLITE") a device, group or process list is tested first
     // by plainPrefilter(), and `textIndex` names the history's trigram index
     // when the connection has one (sqliteLogTextIndex()): a text list then

@@ -1,6 +1,22 @@
 #include "logQueryText.h"
 
+#include "sqlDriverNames.h"
+
 namespace {
+// A text column in code point order, as SQLite's default collation orders
+// it, whatever the column's own collation (MariaDB's ignore case and pad
+// with spaces, PostgreSQL's follow their locale): the rows a load picks by
+// it are then the same on each. Left alone over ODBC, whose database is not
+// known.
+QString inCodePointOrder(const QString& column, const QString& driverName)
+{
+    if (isMySqlDriver(driverName))
+        return QLatin1String("CAST(CONVERT(") + column + QLatin1String(" USING utf8mb4) AS BINARY)");
+    if (isPostgresDriver(driverName))
+        return column + QLatin1String(" COLLATE \"C\"");
+    return column;
+}
+
 QString orderColumn(const QString& orderBy, bool currentState)
 {
     if (orderBy == QLatin1String("Group"))
@@ -25,20 +41,52 @@ QString columnList(bool currentState)
                         : QStringLiteral("log.date_time,log.mSec,log.level,log.state,log.device_name,"
                                          "log.process_id,log.text,log.usergroup FROM historical_log log ");
 }
+
+// Many entries share a device or a text, and some a moment: without the
+// key the database breaks ties as it likes, and a cut at maxShow falls at
+// a different place on each.
+QString totalOrder(const QString& orderBy, const QString& direction, const logQuerySettings& settings)
+{
+    const QString column = orderColumn(orderBy, settings.currentState);
+    const QString key = settings.currentState ? QStringLiteral("log.process_id") : QStringLiteral("log.id");
+    QString order;
+    if (!column.isEmpty()) {
+        const bool numeric = orderBy == QLatin1String("Level") || orderBy == QLatin1String("State");
+        order = (numeric ? column : inCodePointOrder(column, settings.driverName)) + direction + QLatin1String(", ");
+    }
+    order += QLatin1String("log.date_time") + direction + QLatin1String(", mSec") + direction;
+    if (column != key)
+        order += QLatin1String(", ") + key + direction;
+    return order;
+}
+}
+
+logQueryDialect logQueryDialectOf(const QString& driverName)
+{
+    const QString qtDriver = qtDriverName(driverName);
+    if (qtDriver == QLatin1String("QODBC"))
+        return logQueryDialect::Top;
+    if (qtDriver == QLatin1String("QPSQL"))
+        return logQueryDialect::Limit;
+    return logQueryDialect::OffsetLimit;
 }
 
 QString logQueryText(const logQuerySettings& settings, const QString& where)
 {
     const QString direction = settings.sortAscending ? QStringLiteral(" desc") : QStringLiteral(" asc");
-    const QString column = orderColumn(settings.orderBy, settings.currentState);
-    const QString order = column.isEmpty()
-        ? QLatin1String("log.date_time") + direction + QLatin1String(", mSec") + direction
-        : column + direction;
+    const QString order = totalOrder(settings.orderBy, direction, settings);
     const QString rows = QString::number(settings.maxShow);
+    const QString columns = columnList(settings.currentState);
 
-    if (settings.driverName == QLatin1String("QODBC3") || settings.driverName == QLatin1String("QODBC"))
-        return QLatin1String("SELECT top ") + rows + QLatin1Char(' ') + columnList(settings.currentState) + where
-            + QLatin1String(" ORDER BY ") + order + QLatin1String(" ;");
-    return QLatin1String("SELECT ") + columnList(settings.currentState) + where + QLatin1String(" ORDER BY ") + order
-        + QLatin1String(" LIMIT 0,") + rows + QLatin1Char(';');
+    switch (logQueryDialectOf(settings.driverName)) {
+    case logQueryDialect::Top:
+        return QLatin1String("SELECT top ") + rows + QLatin1Char(' ') + columns + where + QLatin1String(" ORDER BY ")
+            + order + QLatin1String(" ;");
+    case logQueryDialect::Limit:
+        return QLatin1String("SELECT ") + columns + where + QLatin1String(" ORDER BY ") + order
+            + QLatin1String(" LIMIT ") + rows + QLatin1Char(';');
+    case logQueryDialect::OffsetLimit: break;
+    }
+    return QLatin1String("SELECT ") + columns + where + QLatin1String(" ORDER BY ") + order + QLatin1String(" LIMIT 0,")
+        + rows + QLatin1Char(';');
 }

@@ -12,6 +12,23 @@ bool isMySqlLostCode(const QString& code)
     static const QStringList lost = {"2006", "2013", "2055", "1053", "1927", "4031"};
     return lost.contains(code);
 }
+
+// MariaDB/MySQL codes of a refused change: duplicate key (also with the
+// key's name), a reference missing or still used (old and new codes), a
+// null in a NOT NULL column, a failed check (MariaDB's and MySQL's).
+bool isMySqlConstraintCode(const QString& code)
+{
+    static const QStringList refused = {"1062", "1586", "1216", "1217", "1451", "1452", "1048", "4025", "3819"};
+    return refused.contains(code);
+}
+
+// SQLITE_CONSTRAINT, as a primary or an extended result code.
+bool isSqliteConstraintCode(const QString& code)
+{
+    bool number = false;
+    const int value = code.toInt(&number);
+    return number && (value & 0xff) == 19;
+}
 }
 
 QString qtDriverName(const QString& driver)
@@ -29,6 +46,11 @@ bool isMySqlDriver(const QString& driver)
 {
     const QString qtDriver = qtDriverName(driver);
     return qtDriver == QLatin1String("QMYSQL") || qtDriver == QLatin1String("QMARIADB");
+}
+
+bool isPostgresDriver(const QString& driver)
+{
+    return qtDriverName(driver) == QLatin1String("QPSQL");
 }
 
 QString timeoutOptions(const QString& driver, int connectTimeout, int readTimeout)
@@ -52,9 +74,26 @@ QString timeoutOptions(const QString& driver, int connectTimeout, int readTimeou
     return options.join(QLatin1Char(';'));
 }
 
-bool meansConnectionLost(const QSqlError& error, const QString& driver)
+bool isConstraintViolation(const QSqlError& error, const QString& driver)
 {
     if (error.type() == QSqlError::NoError)
+        return false;
+    const QString qtDriver = qtDriverName(driver);
+    const QString code = error.nativeErrorCode();
+    if (qtDriver == QLatin1String("QSQLITE"))
+        return isSqliteConstraintCode(code);
+    if (isMySqlDriver(qtDriver))
+        return isMySqlConstraintCode(code);
+    if (qtDriver == QLatin1String("QPSQL"))
+        return code.startsWith(QLatin1String("23")); // SQLSTATE class 23: integrity constraint violation
+    if (qtDriver == QLatin1String("QODBC"))
+        return code.startsWith(QLatin1String("23")) || isMySqlConstraintCode(code);
+    return false;
+}
+
+bool meansConnectionLost(const QSqlError& error, const QString& driver)
+{
+    if (error.type() == QSqlError::NoError || isConstraintViolation(error, driver))
         return false;
     // A connection error on a query: the driver no longer has one.
     if (error.type() == QSqlError::ConnectionError)

@@ -14,6 +14,9 @@ QString qtDriverName(const QString& driver);
 // "QMYSQL3").
 bool isMySqlDriver(const QString& driver);
 
+// PostgreSQL, under either of its names ("QPSQL", "QPSQL7").
+bool isPostgresDriver(const QString& driver);
+
 // The connect options that give a driver its time-outs, in seconds; 0
 // leaves the driver's own. MariaDB/MySQL take both (the read time-out is
 // also the write time-out); PostgreSQL takes the connect time-out only
@@ -22,7 +25,13 @@ bool isMySqlDriver(const QString& driver);
 // honour. Empty for drivers without any (SQLite).
 QString timeoutOptions(const QString& driver, int connectTimeout, int readTimeout);
 
+// Whether a failed statement broke one of its table's constraints (a
+// duplicate key, a missing reference, a null or check refused): the
+// statement's fault, on every driver, whatever error type the driver gives
+// it (SQLite's reports such a step as a connection error).
+bool isConstraintViolation(const QSqlError& error, const QString& driver);
+
 // Whether a failed query's error means that its connection is gone (lost,
 // closed or killed by the server, the server shut down), so that only a new
-// connection helps.
+// connection helps. Never for a constraint violation.
 bool meansConnectionLost(const QSqlError& error, const QString& driver);

@@ -131,7 +131,7 @@ TEST_F(chronicleLoadingTest, LoadsTheNewestRowsWithTheOldestAtTheTop)
     EXPECT_TRUE(debug.contains(
         "chronicle_getData::run() running query SELECT log.date_time,log.mSec,log.level,log.state,log.device_name,"
         "log.process_id,log.text,log.usergroup FROM historical_log log WHERE log.text!='' ORDER BY log.date_time "
-        "desc, mSec desc LIMIT 0,10;"));
+        "desc, mSec desc, log.id desc LIMIT 0,10;"));
     EXPECT_TRUE(debug.contains("chronicle_getData::run() END read entries:10"));
     EXPECT_TRUE(debug.contains("chronicle::getLogData() -- get data thread is finished running"));
     EXPECT_TRUE(debug.contains("chronicle::getLogData() -- over data removed"));
@@ -365,7 +365,8 @@ TEST_F(chronicleLoadingTest, OrderAndDirectionChooseTheRows)
     send(c, "SortAscending=true");
     send(c, "OrderBy=Level");
     ASSERT_TRUE(waitLoaded(c));
-    EXPECT_TRUE(chronicleProbe::queryThread(*c)->queryText().endsWith(" ORDER BY log.level desc LIMIT 0,3;"));
+    EXPECT_TRUE(chronicleProbe::queryThread(*c)->queryText().endsWith(
+        " ORDER BY log.level desc, log.date_time desc, mSec desc, log.id desc LIMIT 0,3;"));
     QList<int> levels;
     for (int row = 0; row < 3; ++row)
         levels.append(entry(c, row)->level());

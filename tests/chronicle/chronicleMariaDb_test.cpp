@@ -123,7 +123,7 @@ TEST_F(chronicleMariaDbTest, LoadsFromTheMainServerInItsDialect)
     EXPECT_TRUE(debug.contains(
         "chronicle_getData::run() running query SELECT log.date_time,log.mSec,log.level,log.state,log.device_name,"
         "log.process_id,log.text,log.usergroup FROM historical_log log " + filter.whereClause("log", true, "QMARIADB")
-        + " ORDER BY log.date_time desc, mSec desc LIMIT 0,12;"));
+        + " ORDER BY log.date_time desc, mSec desc, log.id desc LIMIT 0,12;"));
     expectNoPassword(debug, c);
 }
 

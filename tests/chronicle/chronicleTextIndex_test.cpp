@@ -51,7 +51,7 @@ TEST_F(chronicleTextIndexTest, NarrowsByTheIndexWhereTheFileHasOne)
     const QString columns = "chronicle_getData::run() running query SELECT log.date_time,log.mSec,log.level,"
                             "log.state,log.device_name,log.process_id,log.text,log.usergroup FROM historical_log log "
                             "WHERE (LOWER(RTRIM(log.text)) LIKE LOWER('%lock lost%'))";
-    const QString order = " ORDER BY log.date_time desc, mSec desc LIMIT 0,500;";
+    const QString order = " ORDER BY log.date_time desc, mSec desc, log.id desc LIMIT 0,500;";
     const struct
     {
         const char* name;

@@ -245,6 +245,13 @@ TEST_F(mariaDbTest, FilterConditionAgreesAndNoEntryChangesTheStatement)
         QSqlQuery count(database);
         ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM historical_log") && count.next());
         EXPECT_EQ(count.value(0).toInt(), rows.size());
+
+        // Every order picks the rows that SQLite's code point order picks,
+        // though the column's collation ignores case or trailing spaces.
+        const QList<logRow> tied = rows + tiedLogRows(1000);
+        ASSERT_TRUE(createLogTables(database, tied, &error, charset)) << error.toStdString();
+        const QStringList disagreements = loadDisagreements(database, tied);
+        EXPECT_TRUE(disagreements.isEmpty()) << charset << "\n" << disagreements.join("\n").toStdString();
     }
 }
 

@@ -178,6 +178,32 @@ TEST_F(dbConnectionTest, ReplacingTellsTheOwnerFirstAndWaitsForTheAccessLock)
     EXPECT_EQ(owner.told(), 2);
 }
 
+// A driver may report its connection closed once its server has gone (the
+// PostgreSQL driver does); models and queries of it still live, and hear of
+// the replacement all the same.
+TEST_F(dbConnectionTest, AConnectionThatReadsAsClosedStillTellsItsOwner)
+{
+    dbConnection connection(false, QString(), nullptr);
+    useSqlite(connection.mainSettings, goodFile());
+    connection.start();
+    ASSERT_TRUE(waitForIdle(connection));
+    connectionOwner owner(connection);
+    ASSERT_TRUE(owner.ranQuery());
+    QSqlDatabase database = connection.openDatabase();
+    database.close();
+    database = QSqlDatabase();
+    EXPECT_FALSE(connection.openDatabase().isValid());
+
+    velk_debugCapture capture;
+    connection.start();
+    EXPECT_EQ(owner.told(), 1);
+    EXPECT_TRUE(owner.toldFirst());
+    EXPECT_FALSE(owner.holdsQuery());
+    ASSERT_TRUE(waitForIdle(connection));
+    EXPECT_TRUE(connection.openDatabase().isOpen());
+    EXPECT_TRUE(capture.lines().filter("still in use").isEmpty()) << capture.lines().join("\n").toStdString();
+}
+
 TEST_F(dbConnectionTest, ABrokenConnectionIsHandedOutNoMoreAndOpensAgain)
 {
     dbConnection connection(true, QString(), nullptr);
@@ -188,13 +214,25 @@ TEST_F(dbConnectionTest, ABrokenConnectionIsHandedOutNoMoreAndOpensAgain)
     QSqlDatabase database = connection.openDatabase();
     ASSERT_TRUE(database.isOpen());
 
-    // An error of the statement leaves the connection as it is.
+    // An error of the statement leaves the connection as it is: a missing
+    // table, and a refused change (which the driver reports as an error of
+    // the connection).
+    velk_debugCapture refused;
     {
         QSqlQuery query(database);
         ASSERT_FALSE(query.exec("SELECT * FROM no_such_table"));
         EXPECT_FALSE(connection.queryFailed(query.lastError()));
+        ASSERT_TRUE(query.exec("CREATE TABLE keyed (id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL)"));
+        ASSERT_TRUE(query.exec("INSERT INTO keyed VALUES (1, 'one')"));
+        for (const char* change : {"INSERT INTO keyed VALUES (2, 'one')", "INSERT INTO keyed VALUES (1, 'two')",
+                                   "UPDATE keyed SET name = NULL"}) {
+            ASSERT_FALSE(query.exec(change)) << change;
+            EXPECT_FALSE(connection.queryFailed(query.lastError())) << change << ": "
+                                                                      << query.lastError().text().toStdString();
+        }
     }
     EXPECT_TRUE(connection.openDatabase().isOpen());
+    EXPECT_TRUE(refused.lines().filter("Connection lost").isEmpty()) << refused.lines().join("\n").toStdString();
 
     // An error that means the connection is gone: a broken connection
     // stays open to Qt, but the worker hands it out no more.
@@ -436,6 +474,16 @@ TEST_F(dbConnectionTest, LostConnectionErrorsByDriver)
         {"ODBC, other error", "QODBC", error(QSqlError::StatementError, "102"), false},
         {"SQLite busy", "QSQLITE", error(QSqlError::StatementError, "5"), false},
         {"SQLite, no connection", "QSQLITE", error(QSqlError::ConnectionError, ""), true},
+        // A refused change is the statement's fault, whatever type the driver gives it.
+        {"SQLite constraint, as the driver reports a step", "QSQLITE", error(QSqlError::ConnectionError, "19"), false},
+        {"SQLite unique, extended code", "QSQLITE", error(QSqlError::ConnectionError, "2067"), false},
+        {"SQLite not null, extended code", "QSQLITE", error(QSqlError::StatementError, "1299"), false},
+        {"SQLite I/O error", "QSQLITE", error(QSqlError::ConnectionError, "10"), true},
+        {"MariaDB duplicate key", "QMARIADB", error(QSqlError::ConnectionError, "1062"), false},
+        {"MariaDB check failed", "QMYSQL", error(QSqlError::StatementError, "4025"), false},
+        {"PostgreSQL unique violation", "QPSQL", error(QSqlError::StatementError, "23505"), false},
+        {"PostgreSQL not null, as a connection error", "QPSQL7", error(QSqlError::ConnectionError, "23502"), false},
+        {"ODBC integrity constraint", "QODBC3", error(QSqlError::ConnectionError, "23000"), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(meansConnectionLost(c.error, c.driver), c.lost) << c.name;

@@ -77,6 +77,17 @@ TEST_F(logFilterSqlTest, ConditionAndInMemoryTestAgree)
     EXPECT_EQ(count.value(0).toInt(), rows.size());
 }
 
+// Many entries share a device, a text or a moment: every order the control
+// offers picks the same rows, whatever the row limit cuts through.
+TEST_F(logFilterSqlTest, EveryOrderPicksTheSameRows)
+{
+    const QList<logRow> tied = rows + tiedLogRows(rows.size() + 1);
+    QString error;
+    ASSERT_TRUE(createLogTables(db(), tied, &error)) << error.toStdString();
+    const QStringList disagreements = loadDisagreements(db(), tied);
+    EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join("\n").toStdString();
+}
+
 TEST_F(logFilterSqlTest, LowerFoldsEveryLetter)
 {
     QSqlQuery query(db());

@@ -104,17 +104,21 @@ TEST(logFilterTest, QuotesAreDoubledInLiterals)
 TEST(logFilterTest, TextComparisonsByDriver)
 {
     // MariaDB and MySQL compare code points after lower-casing, whatever the
-    // column's collation; every other database takes the standard form.
+    // column's collation; PostgreSQL lower-cases under ICU's root collation,
+    // whatever the database's; every other database takes the standard form.
     const std::string standard = "LOWER(RTRIM(log.device_name))=LOWER('Студия')";
     const std::string mySql =
         "LOWER(CONVERT(RTRIM(log.device_name) USING utf8mb4)) COLLATE utf8mb4_bin=LOWER('Студия')";
+    const std::string postgres =
+        "LOWER(RTRIM(log.device_name) COLLATE \"und-x-icu\")=LOWER('Студия' COLLATE \"und-x-icu\")";
     const struct
     {
         const char* driver;
         const std::string& condition;
     } cases[] = {
-        {"", standard},      {"QSQLITE", standard}, {"QPSQL", standard}, {"QODBC3", standard},
-        {"QMARIADB", mySql}, {"QMYSQL", mySql},     {"QMYSQL3", mySql},
+        {"", standard},      {"QSQLITE", standard}, {"QODBC3", standard}, {"qpsql", standard},
+        {"QMARIADB", mySql}, {"QMYSQL", mySql},     {"QMYSQL3", mySql},   {"QPSQL", postgres},
+        {"QPSQL7", postgres},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.driver);
@@ -122,6 +126,10 @@ TEST(logFilterTest, TextComparisonsByDriver)
     }
     EXPECT_EQ(filterEntryCondition("log.text", "%stö_ ", "QMARIADB").toStdString(),
               "LOWER(CONVERT(RTRIM(log.text) USING utf8mb4)) COLLATE utf8mb4_bin LIKE LOWER('%stö_')");
+    EXPECT_EQ(filterEntryCondition("log.text", "%stö_ ", "QPSQL").toStdString(),
+              "LOWER(RTRIM(log.text) COLLATE \"und-x-icu\") LIKE LOWER('%stö_' COLLATE \"und-x-icu\")");
+    EXPECT_EQ(filterEntryCondition("log.text", "C:\\x_'", "QPSQL").toStdString(),
+              "LOWER(RTRIM(log.text) COLLATE \"und-x-icu\") LIKE LOWER('C:\\\\x_''' COLLATE \"und-x-icu\") ESCAPE '\\'");
 
     logFilter filter;
     ASSERT_TRUE(filter.applyCommand("Filter.Devices.set=Студия"));

@@ -269,7 +269,7 @@ TEST_F(logTextIndexTest, FilteredLoadsReadTheNewestEntriesThroughTheIndexes)
         QSqlQuery explain(connection->openDatabase());
         ASSERT_TRUE(explain.exec("EXPLAIN QUERY PLAN SELECT log.date_time,log.text FROM historical_log log "
                                  + filter.whereClause("log", true, "QSQLITE", connection->logTextIndex())
-                                 + " ORDER BY log.date_time desc, mSec desc LIMIT 0,500"));
+                                 + " ORDER BY log.date_time desc, mSec desc, log.id desc LIMIT 0,500"));
         QStringList steps;
         while (explain.next())
             steps.append(explain.value(3).toString());
@@ -282,7 +282,7 @@ TEST_F(logTextIndexTest, FilteredLoadsReadTheNewestEntriesThroughTheIndexes)
     QSqlQuery explain(connection->openDatabase());
     ASSERT_TRUE(explain.exec("EXPLAIN QUERY PLAN SELECT log.date_time,log.text FROM historical_log log "
                              + texts.whereClause("log", true, "QSQLITE", connection->logTextIndex())
-                             + " ORDER BY log.date_time desc, mSec desc LIMIT 0,500"));
+                             + " ORDER BY log.date_time desc, mSec desc, log.id desc LIMIT 0,500"));
     QStringList steps;
     while (explain.next())
         steps.append(explain.value(3).toString());

@@ -1,11 +1,13 @@
 #include "sqlLogTable.h"
 
 #include "logFilter.h"
+#include "logQueryText.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 
 QList<logRow> sampleLogRows()
 {
@@ -72,12 +74,25 @@ QList<logRow> latin1Rows(const QList<logRow>& rows)
     return kept;
 }
 
-bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error, const QString& mysqlCharset)
+QList<logRow> tiedLogRows(int firstId)
+{
+    QList<logRow> rows;
+    const QDateTime moment(QDate(2024, 3, 7), QTime(10, 0, 0));
+    for (int i = 0; i < 12; ++i)
+        rows.append({firstId + i, moment, 1 + i % 2, 0, "RTR_MAIN", QString("tie_%1").arg(i, 2, 10, QChar('0')), "ops",
+                     "Link down"});
+    return rows;
+}
+
+bool createLogTables(QSqlDatabase database, const QList<logRow>& rows, QString* error, const QString& mysqlCharset,
+                     bool timestampDates)
 {
     QSqlQuery query(database);
     const bool mysql = database.driverName() == QLatin1String("QMYSQL") || database.driverName() == QLatin1String("QMARIADB");
     const QString textType = mysql ? QStringLiteral("VARCHAR(200)") : QStringLiteral("TEXT");
-    const QString dateType = mysql ? QStringLiteral("DATETIME") : QStringLiteral("TEXT");
+    const QString dateType = mysql ? QStringLiteral("DATETIME")
+        : timestampDates         ? QStringLiteral("TIMESTAMP")
+                                 : QStringLiteral("TEXT");
     for (const bool historical : {true, false}) {
         const QString table = historical ? QStringLiteral("historical_log") : QStringLiteral("process_data");
         const QString prefix = historical ? QString() : QStringLiteral("current_");
@@ -241,4 +256,114 @@ QList<QStringList> filterTable()
         table.append(QStringList{date, "Filter.DateTime.CompareMode=Inclusive", "Filter.Level.Info=false"});
     }
     return table;
+}
+
+QStringList logOrders()
+{
+    return {"Date & Time", "Device", "Text", "Group", "Process", "Level", "State"};
+}
+
+namespace {
+QString rowLine(const QDateTime& when, int msec, int level, int state, const QString& device, const QString& process,
+                const QString& text, const QString& group)
+{
+    return QStringList({when.toString("yyyy-MM-dd hh:mm:ss"), QString::number(msec), QString::number(level),
+                        QString::number(state), device, process, text, group})
+        .join('|');
+}
+}
+
+bool loadedRows(QSqlDatabase database, const logFilter& filter, const QString& orderBy, bool ascending, int maxShow,
+                QStringList* loaded, QString* error)
+{
+    logQuerySettings settings;
+    settings.driverName = database.driverName();
+    settings.orderBy = orderBy;
+    settings.sortAscending = ascending;
+    settings.maxShow = maxShow;
+    const QString statement = logQueryText(settings, filter.whereClause("log", true, settings.driverName));
+    QSqlQuery query(database);
+    if (!query.exec(statement)) {
+        *error = statement + ": " + query.lastError().text();
+        return false;
+    }
+    loaded->clear();
+    while (query.next())
+        loaded->append(rowLine(query.value(0).toDateTime(), query.value(1).toInt(), query.value(2).toInt(),
+                               query.value(3).toInt(), query.value(4).toString(), query.value(5).toString(),
+                               query.value(6).toString(), query.value(7).toString()));
+    return true;
+}
+
+QStringList expectedLoad(const logFilter& filter, const QList<logRow>& rows, const QString& orderBy, bool ascending,
+                         int maxShow)
+{
+    QList<logRow> kept;
+    for (const logRow& row : rows)
+        if (!row.text.isEmpty()
+            && filter.matches(row.dateTime, row.level, row.state, row.device, row.process, row.group, row.text))
+            kept.append(row);
+    const auto column = [&orderBy](const logRow& a, const logRow& b) {
+        if (orderBy == "Device")
+            return a.device.compare(b.device);
+        if (orderBy == "Text")
+            return a.text.compare(b.text);
+        if (orderBy == "Group")
+            return a.group.compare(b.group);
+        if (orderBy == "Process")
+            return a.process.compare(b.process);
+        if (orderBy == "Level")
+            return a.level - b.level;
+        if (orderBy == "State")
+            return a.state - b.state;
+        return 0;
+    };
+    // The table is read against the list's order: the newest first for the
+    // ascending list.
+    std::sort(kept.begin(), kept.end(), [&](const logRow& a, const logRow& b) {
+        int order = column(a, b);
+        if (order == 0)
+            order = a.dateTime < b.dateTime ? -1 : b.dateTime < a.dateTime ? 1 : 0;
+        if (order == 0)
+            order = a.msec - b.msec;
+        if (order == 0)
+            order = a.id - b.id;
+        return ascending ? order > 0 : order < 0;
+    });
+    QStringList lines;
+    for (const logRow& row : kept.mid(0, maxShow))
+        lines.append(rowLine(row.dateTime, row.msec, row.level, row.state, row.device, row.process, row.text, row.group));
+    return lines;
+}
+
+QStringList loadDisagreements(QSqlDatabase database, const QList<logRow>& rows)
+{
+    const QList<QStringList> filters = {
+        {}, {"Filter.Devices.set=rtr%"}, {"Filter.Level.Info=false"}, {"Filter.Text.set=%down"}};
+    QStringList found;
+    for (const QStringList& commands : filters) {
+        logFilter filter;
+        for (const QString& command : commands)
+            filter.applyCommand(command);
+        for (const QString& orderBy : logOrders()) {
+            for (const bool ascending : {true, false}) {
+                for (const int maxShow : {5, 1000}) {
+                    const QString label = QString("%1, OrderBy=%2, %3, MaxShow=%4")
+                                              .arg(commands.join(" | "), orderBy, ascending ? "ascending" : "descending")
+                                              .arg(maxShow);
+                    QStringList loaded;
+                    QString error;
+                    if (!loadedRows(database, filter, orderBy, ascending, maxShow, &loaded, &error)) {
+                        found.append(label + ": " + error);
+                        continue;
+                    }
+                    const QStringList expected = expectedLoad(filter, rows, orderBy, ascending, maxShow);
+                    if (loaded != expected)
+                        found.append(label + ":\n  loaded   " + loaded.join("\n           ") + "\n  expected "
+                                     + expected.join("\n           "));
+                }
+            }
+        }
+    }
+    return found;
 }

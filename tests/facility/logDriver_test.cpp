@@ -107,7 +107,7 @@ TEST(logDatabase, TheLoadsOfTheLogControlUseItsIndexes)
 
     const QString columns = "SELECT log.date_time,log.mSec,log.level,log.state,log.device_name,log.process_id,log.text,"
                             "log.usergroup FROM historical_log log ";
-    const QString order = " ORDER BY log.date_time desc, mSec desc LIMIT 0,500;";
+    const QString order = " ORDER BY log.date_time desc, mSec desc, log.id desc LIMIT 0,500;";
     logFilter everything;
     EXPECT_EQ(plan(file, columns + everything.whereClause("log", true, "QSQLITE") + order),
               QStringList({"SCAN log USING INDEX historical_log_time"}));
