@@ -149,3 +149,31 @@ QString database() { return qEnvironmentVariable("VELK_MARIADB_DATABASE", "velk_
 QString user() { return qEnvironmentVariable("VELK_MARIADB_USER", "velk"); }
 QString password() { return qEnvironmentVariable("VELK_MARIADB_PASSWORD", "velk-test"); }
 }
+
+namespace postgres {
+namespace {
+bool script(const QStringList& arguments)
+{
+    return velk_runProgram(qEnvironmentVariable("VELK_POSTGRES_SCRIPT"), arguments, 120000) == 0;
+}
+}
+
+bool available()
+{
+    return !qEnvironmentVariableIsEmpty("VELK_POSTGRES_SCRIPT") && QFile::exists(mainDir() + "/port")
+        && QFile::exists(reserveDir() + "/port");
+}
+
+QString mainDir() { return qEnvironmentVariable("VELK_POSTGRES_MAIN_DIR"); }
+QString reserveDir() { return qEnvironmentVariable("VELK_POSTGRES_RESERVE_DIR"); }
+int port(const QString& dir) { return mariaDb::port(dir); }
+bool start(const QString& dir) { return script({"start", dir}); }
+bool stop(const QString& dir) { return script({"stop", dir}); }
+bool pause(const QString& dir) { return script({"pause", dir}); }
+bool resume(const QString& dir) { return script({"resume", dir}); }
+bool kill(const QString& dir) { return script({"kill", dir}); }
+QString database() { return qEnvironmentVariable("VELK_POSTGRES_DATABASE", "velk_test"); }
+QString icuDatabase() { return database() + "_icu"; }
+QString user() { return qEnvironmentVariable("VELK_POSTGRES_USER", "velk"); }
+QString password() { return qEnvironmentVariable("VELK_POSTGRES_PASSWORD", "velk-test"); }
+}

@@ -1,7 +1,8 @@
 #pragma once
 // What the connection cases share: a message sink, the owner's retry cycle
 // driven like an owner's poll timer, a watch on the GUI thread's timers, a
-// server that never answers, and the private MariaDB servers of the test run.
+// server that never answers, and the private MariaDB and PostgreSQL servers of
+// the test run.
 
 #include "IDatabaseMessage.h"
 #include "dbConnectionCycle.h"
@@ -103,6 +104,26 @@ bool pause(const QString& dir);
 bool resume(const QString& dir);
 bool kill(const QString& dir);
 QString database();
+QString user();
+QString password();
+}
+
+// The PostgreSQL servers started for the run (see tools/postgres-test-server),
+// as above. Their databases are database(), whose collation is "C", and
+// icuDatabase(), with an ICU collation. pause, resume and kill signal the
+// server and every process it started.
+namespace postgres {
+bool available();
+QString mainDir();
+QString reserveDir();
+int port(const QString& dir);
+bool start(const QString& dir);
+bool stop(const QString& dir);
+bool pause(const QString& dir);
+bool resume(const QString& dir);
+bool kill(const QString& dir);
+QString database();
+QString icuDatabase();
 QString user();
 QString password();
 }
