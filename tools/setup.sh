@@ -11,6 +11,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-psql libqt6sql6-odbc libsqlite3-dev
     liblua5.1-0-dev lua-socket lua-cjson lua-lpeg lua-dkjson
     mariadb-server mariadb-client
+    postgresql
     mosquitto mosquitto-clients libmosquitto-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
