@@ -11,20 +11,26 @@ const char* const schema[] = {
     "CREATE TABLE IF NOT EXISTS historical_log (id INTEGER PRIMARY KEY, date_time TEXT NOT NULL, "
     "mSec INTEGER NOT NULL, level INTEGER NOT NULL, state INTEGER NOT NULL, device_name TEXT NOT NULL, "
     "process_id TEXT NOT NULL, text TEXT NOT NULL, usergroup TEXT NOT NULL)",
-    // The default load: the newest entries first.
+    // The default load: the newest entries first (a load orders by date,
+    // milliseconds and id; the id, the rowid, ends every index of the table).
     "CREATE INDEX IF NOT EXISTS historical_log_time ON historical_log (date_time, mSec)",
     // A load of one level ("Major Alarm" only): that level's newest entries
     // first. (Devices, groups and texts compare without regard to case and
     // trailing spaces, through functions that no index on a column serves.)
     "CREATE INDEX IF NOT EXISTS historical_log_level_time ON historical_log (level, date_time, mSec)",
-    // A load filtered by device, level or state: the newest entries first,
-    // each tested on the index alone, so that only the rows shown are read.
-    "CREATE INDEX IF NOT EXISTS historical_log_time_device ON historical_log (date_time, mSec, level, state, "
-    "device_name)",
+    // A load filtered by device, level or state: the newest entries first, in
+    // the load's order, each tested on the index alone, so that only the rows
+    // shown are read. It replaces an index without the id, whose order no
+    // load asks for any more.
+    "DROP INDEX IF EXISTS historical_log_time_device",
+    "CREATE INDEX IF NOT EXISTS historical_log_time_key_device ON historical_log (date_time, mSec, id, level, "
+    "state, device_name)",
     "CREATE TABLE IF NOT EXISTS process_data (process_id TEXT PRIMARY KEY, date_time TEXT NOT NULL, "
     "mSec INTEGER NOT NULL, current_level INTEGER NOT NULL, current_state INTEGER NOT NULL, "
     "device_name TEXT NOT NULL, current_text TEXT NOT NULL, usergroup TEXT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS process_data_time ON process_data (date_time, mSec)",
+    // The current state's load: date, milliseconds, then its key.
+    "DROP INDEX IF EXISTS process_data_time",
+    "CREATE INDEX IF NOT EXISTS process_data_time_key ON process_data (date_time, mSec, process_id)",
 };
 
 // The texts of the history by their runs of three characters, for loads

@@ -257,9 +257,9 @@ TEST_F(logTextIndexTest, FilteredLoadsReadTheNewestEntriesThroughTheIndexes)
         QStringList plan;
     } cases[] = {
         {{"Filter.Devices.set=VTR_1", "Filter.Level.Info=false", "Filter.Level.Minor.Warning=false"},
-         {"SCAN log USING INDEX historical_log_time_device"}},
-        {{"Filter.Devices.set=clock_mcr"}, {"SCAN log USING INDEX historical_log_time_device"}},
-        {{"Filter.Devices.set=RTR_%;%_A", "Filter.State.Off=false"}, {"SCAN log USING INDEX historical_log_time_device"}},
+         {"SCAN log USING INDEX historical_log_time_key_device"}},
+        {{"Filter.Devices.set=clock_mcr"}, {"SCAN log USING INDEX historical_log_time_key_device"}},
+        {{"Filter.Devices.set=RTR_%;%_A", "Filter.State.Off=false"}, {"SCAN log USING INDEX historical_log_time_key_device"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commands.join(" | ").toStdString());

@@ -117,8 +117,9 @@ TEST(logDatabase, TheLoadsOfTheLogControlUseItsIndexes)
         majorAlarms.applyCommand(QString("Filter.Level.%1=false").arg(level));
     EXPECT_EQ(plan(file, columns + majorAlarms.whereClause("log", true, "QSQLITE") + order),
               QStringList({"SEARCH log USING INDEX historical_log_level_time (level=?)"}));
-    EXPECT_EQ(plan(file, "SELECT log.date_time FROM process_data log WHERE log.current_text!=''" + order),
-              QStringList({"SCAN log USING INDEX process_data_time"}));
+    EXPECT_EQ(plan(file, "SELECT log.date_time FROM process_data log WHERE log.current_text!='' ORDER BY "
+                         "log.date_time desc, mSec desc, log.process_id desc LIMIT 0,500;"),
+              QStringList({"SCAN log USING INDEX process_data_time_key"}));
 }
 
 TEST(velk_log_driver, TheDemoFacilityNamesItsLogDriver)
