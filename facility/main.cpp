@@ -7,9 +7,11 @@
 //   velk-facility [--broker HOST:PORT] [--login FILE] [--state DIR]
 //
 // The broker and the login file default to VELK_BROKER and VELK_BROKER_LOGIN;
-// the login must be the service's ("facility"). The facility's state is kept
-// in DIR/<CC_SYSTEM>.state, DIR by default $XDG_STATE_HOME/velk/facility
-// (~/.local/state/velk/facility). Runs until SIGTERM or SIGINT.
+// the login must be the service's ("facility"). Its login file's
+// "workstations=FILE" says which login may act for which workstation. The
+// facility's state is kept in DIR/<CC_SYSTEM>.state, DIR by default
+// $XDG_STATE_HOME/velk/facility (~/.local/state/velk/facility). Runs until
+// SIGTERM or SIGINT.
 
 #include "velk_facility_service.h"
 #include "velk_log_driver.h"
@@ -88,13 +90,22 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<velk_log_driver>> logDrivers;
     for (const velk_log_driver_settings& settings : velk_log_driver_settings::ofFacility())
         logDrivers.push_back(std::make_unique<velk_log_driver>(settings));
-    velk_navigation_driver navigation;
+    velk_workstation_logins workstations;
+    problem = workstations.read(QString::fromStdString(broker.workstations));
+    if (!problem.isEmpty())
+        return fail(problem);
+    velk_navigation_driver navigation(workstations);
 
     if (stateFolder.isEmpty())
         stateFolder = defaultStateFolder();
     QString system = qEnvironmentVariable("CC_SYSTEM");
     system.replace(QLatin1Char('/'), QLatin1Char('_'));
     velk_facility_service service(broker, QDir(stateFolder).absoluteFilePath(system + QStringLiteral(".state")));
+    // Who asked: published beside the request, which the access list lets no
+    // workstation fake.
+    navigation.setRequested([&service](int workstation, const std::string& login, const std::string& request) {
+        service.publishRequester(workstation, login, request);
+    });
     for (const auto& driver : logDrivers)
         service.state().addDriver(driver.get());
     service.state().addDriver(&navigation);

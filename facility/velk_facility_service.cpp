@@ -1,5 +1,7 @@
 #include "velk_facility_service.h"
 
+#include "velk_codes.h"
+
 #include <QDebug>
 #include <QFile>
 #include <chrono>
@@ -43,7 +45,11 @@ velk_facility_service::velk_facility_service(const velk_shim_broker& broker, con
                                 .arg(m_mqtt.broker().address(), QString::fromStdString(m_mqtt.broker().user), reason));
                   m_refused = true;
               },
-              [this](const std::string& topic, const std::string& payload) { message(topic, payload); }})
+              [this](const std::string& topic, const std::string& payload) { message(topic, payload); },
+              [this](const QString& reason) {
+                  writeLine(QStringLiteral("refusing the broker at %1: %2").arg(m_mqtt.broker().address(), reason));
+                  m_refused = true;
+              }})
 {
 }
 
@@ -88,6 +94,10 @@ bool velk_facility_service::start(QString* problem)
         m_stopping = false;
     }
     m_worker = std::thread([this] { work(); });
+    if (m_mqtt.broker().plain)
+        writeLine(QStringLiteral("connecting to the broker at %1 without TLS (tls=off): the login and every "
+                                 "change cross the network in the clear")
+                      .arg(m_mqtt.broker().address()));
     QString trouble;
     if (!m_mqtt.start(&trouble)) {
         *problem = trouble;
@@ -97,6 +107,15 @@ bool velk_facility_service::start(QString* problem)
         writeLine(QStringLiteral("the broker at %1 does not answer yet (%2); trying again")
                       .arg(m_mqtt.broker().address(), trouble));
     return true;
+}
+
+void velk_facility_service::publishRequester(int workstation, const std::string& login, const std::string& request)
+{
+    // Through the outbox, after the changes made before it.
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_outbox.push_back({requesterTopic(NavigationDevice, workstation), login + ' ' + request, true});
+    m_changed = true;
+    m_wake.notify_one();
 }
 
 void velk_facility_service::stop()

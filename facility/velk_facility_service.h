@@ -55,6 +55,8 @@ public:
 
     // Takes over the kept state, starts the drivers, the worker and the session.
     bool start(QString* problem);
+    // Who wrote `request` at `workstation`'s index of the navigation device.
+    void publishRequester(int workstation, const std::string& login, const std::string& request);
     void stop();
     // The broker refused the login: the service cannot work.
     bool refused() const { return m_refused; }

@@ -12,7 +12,7 @@ packages=(
     liblua5.1-0-dev lua-socket lua-cjson lua-lpeg lua-dkjson
     mariadb-server mariadb-client
     postgresql
-    mosquitto mosquitto-clients libmosquitto-dev
+    mosquitto mosquitto-clients libmosquitto-dev openssl
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     poppler-utils

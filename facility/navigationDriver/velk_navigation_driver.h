@@ -14,18 +14,34 @@
 // The request is applied all the same: the slot holds what was written, as
 // any information slot does, and a client watching it sees it.
 //
+// Only a login that may act for a workstation (velk_workstation_logins) writes
+// a request at its index or claims it; the driver takes over anything else,
+// which is then not applied, and says so in one line naming the login:
+//   velk-facility: ws2 may not act for workstation 1; its navigation request "PA RTR_MAIN" is refused
+// A request it lets through is told, with its login, to the `requested`
+// handler (the service publishes it, velk_shim_wire.h's requester topic).
+//
 // Threads: the service calls command() and changed() one at a time
 // (velk_facility_driver.h); the claims are theirs alone.
 
 #include "velk_facility_driver.h"
+#include "velk_workstation_logins.h"
 
 #include <QString>
+#include <functional>
 #include <set>
+#include <string>
 
 class velk_navigation_driver : public velk_facility_driver
 {
 public:
+    // Without a list: wsN acts for workstation N.
     velk_navigation_driver();
+    explicit velk_navigation_driver(const velk_workstation_logins& logins);
+
+    using requestHandler = std::function<void(int workstation, const std::string& login, const std::string& request)>;
+    // Before the service starts.
+    void setRequested(requestHandler requested) { m_requested = std::move(requested); }
 
     std::vector<int> devices() const override;
     bool command(const velk_shim_wire::Command& command) override;
@@ -36,5 +52,7 @@ public:
     static QString unservedLine(int workstation, const QString& request);
 
 private:
+    velk_workstation_logins m_logins;
+    requestHandler m_requested;
     std::set<int> m_claimed; // the workstation indices whose GPI is on
 };

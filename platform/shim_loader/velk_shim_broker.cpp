@@ -1,5 +1,6 @@
 #include "velk_shim_broker.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +53,13 @@ QString velk_shim_broker::readLogin(const QString& file, velk_shim_broker* broke
         return QStringLiteral("cannot read the login file %1").arg(file);
     std::string user;
     std::string password;
+    QString caFile;
+    QString tls;
+    QString workstations;
+    const auto besideLogin = [&](const QByteArray& name) {
+        const QString text = QString::fromLocal8Bit(name);
+        return text.isEmpty() ? text : QFileInfo(info.absoluteDir(), text).absoluteFilePath();
+    };
     while (!in.atEnd()) {
         QByteArray line = in.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
@@ -60,10 +68,26 @@ QString velk_shim_broker::readLogin(const QString& file, velk_shim_broker* broke
             user = line.mid(5).toStdString();
         else if (line.startsWith("password="))
             password = line.mid(9).toStdString();
+        else if (line.startsWith("ca="))
+            caFile = besideLogin(line.mid(3));
+        else if (line.startsWith("tls="))
+            tls = QString::fromLatin1(line.mid(4));
+        else if (line.startsWith("workstations="))
+            workstations = besideLogin(line.mid(13));
     }
     if (user.empty() || password.empty())
         return QStringLiteral("the login file %1 needs a line user= and a line password=").arg(file);
+    if (!tls.isEmpty() && tls != QLatin1String("off"))
+        return QStringLiteral("the login file %1 has tls=%2; only tls=off is known").arg(file, tls);
+    const bool plain = tls == QLatin1String("off");
+    if (!plain && caFile.isEmpty())
+        return QStringLiteral("the login file %1 names no CA file (ca=FILE) to check the broker against").arg(file);
+    if (!plain && !QFileInfo(caFile).isFile())
+        return QStringLiteral("the CA file %1 of the login file %2 does not exist").arg(caFile, file);
     broker->user = user;
     broker->password = password;
+    broker->caFile = plain ? std::string() : caFile.toStdString();
+    broker->plain = plain;
+    broker->workstations = workstations.toStdString();
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <mosquitto.h>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -23,16 +24,20 @@ struct mosquittoLibrary
     decltype(&::mosquitto_disconnect_callback_set) disconnect_callback_set = nullptr;
     decltype(&::mosquitto_message_callback_set) message_callback_set = nullptr;
     decltype(&::mosquitto_publish_callback_set) publish_callback_set = nullptr;
-    decltype(&::mosquitto_reconnect_delay_set) reconnect_delay_set = nullptr;
     decltype(&::mosquitto_int_option) int_option = nullptr;
     decltype(&::mosquitto_max_inflight_messages_set) max_inflight_messages_set = nullptr;
     decltype(&::mosquitto_username_pw_set) username_pw_set = nullptr;
     decltype(&::mosquitto_connect_async) connect_async = nullptr;
-    decltype(&::mosquitto_loop_start) loop_start = nullptr;
-    decltype(&::mosquitto_loop_stop) loop_stop = nullptr;
+    decltype(&::mosquitto_threaded_set) threaded_set = nullptr;
+    decltype(&::mosquitto_loop) loop = nullptr;
+    decltype(&::mosquitto_reconnect) reconnect = nullptr;
     decltype(&::mosquitto_disconnect) disconnect = nullptr;
     decltype(&::mosquitto_publish) publish = nullptr;
     decltype(&::mosquitto_subscribe) subscribe = nullptr;
+    decltype(&::mosquitto_tls_set) tls_set = nullptr;
+    decltype(&::mosquitto_tls_opts_set) tls_opts_set = nullptr;
+    decltype(&::mosquitto_tls_insecure_set) tls_insecure_set = nullptr;
+    decltype(&::mosquitto_log_callback_set) log_callback_set = nullptr;
 };
 
 template<typename Function>
@@ -63,16 +68,20 @@ const mosquittoLibrary& library()
         all &= resolve(handle, "mosquitto_disconnect_callback_set", &l.disconnect_callback_set, &l.problem);
         all &= resolve(handle, "mosquitto_message_callback_set", &l.message_callback_set, &l.problem);
         all &= resolve(handle, "mosquitto_publish_callback_set", &l.publish_callback_set, &l.problem);
-        all &= resolve(handle, "mosquitto_reconnect_delay_set", &l.reconnect_delay_set, &l.problem);
         all &= resolve(handle, "mosquitto_int_option", &l.int_option, &l.problem);
         all &= resolve(handle, "mosquitto_max_inflight_messages_set", &l.max_inflight_messages_set, &l.problem);
         all &= resolve(handle, "mosquitto_username_pw_set", &l.username_pw_set, &l.problem);
         all &= resolve(handle, "mosquitto_connect_async", &l.connect_async, &l.problem);
-        all &= resolve(handle, "mosquitto_loop_start", &l.loop_start, &l.problem);
-        all &= resolve(handle, "mosquitto_loop_stop", &l.loop_stop, &l.problem);
+        all &= resolve(handle, "mosquitto_threaded_set", &l.threaded_set, &l.problem);
+        all &= resolve(handle, "mosquitto_loop", &l.loop, &l.problem);
+        all &= resolve(handle, "mosquitto_reconnect", &l.reconnect, &l.problem);
         all &= resolve(handle, "mosquitto_disconnect", &l.disconnect, &l.problem);
         all &= resolve(handle, "mosquitto_publish", &l.publish, &l.problem);
         all &= resolve(handle, "mosquitto_subscribe", &l.subscribe, &l.problem);
+        all &= resolve(handle, "mosquitto_tls_set", &l.tls_set, &l.problem);
+        all &= resolve(handle, "mosquitto_tls_opts_set", &l.tls_opts_set, &l.problem);
+        all &= resolve(handle, "mosquitto_tls_insecure_set", &l.tls_insecure_set, &l.problem);
+        all &= resolve(handle, "mosquitto_log_callback_set", &l.log_callback_set, &l.problem);
         if (all) {
             l.lib_init();
             l.loaded = true;
@@ -102,11 +111,25 @@ velk_shim_mqtt::velk_shim_mqtt(const velk_shim_broker& broker, const std::string
     library().disconnect_callback_set(m_session, &velk_shim_mqtt::onDisconnect);
     library().message_callback_set(m_session, &velk_shim_mqtt::onMessage);
     library().publish_callback_set(m_session, &velk_shim_mqtt::onPublish);
-    library().reconnect_delay_set(m_session, 1, 10, true);
+    // The network thread is this class's own (run()).
+    library().threaded_set(m_session, true);
     // Changes are small and many: send each at once.
     library().int_option(m_session, MOSQ_OPT_TCP_NODELAY, 1);
     library().max_inflight_messages_set(m_session, 100);
     library().username_pw_set(m_session, m_broker.user.c_str(), m_broker.password.c_str());
+    library().log_callback_set(m_session, &velk_shim_mqtt::onLog);
+    if (m_broker.plain)
+        return;
+    // The broker must prove it is the facility's: its certificate signed by the
+    // facility's CA and holding the name connected to; TLS 1.2 at least.
+    int result = library().tls_set(m_session, m_broker.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (result == MOSQ_ERR_SUCCESS)
+        result = library().tls_opts_set(m_session, 1, "tlsv1.2", nullptr);
+    if (result == MOSQ_ERR_SUCCESS)
+        result = library().tls_insecure_set(m_session, false);
+    if (result != MOSQ_ERR_SUCCESS)
+        m_setupProblem = QStringLiteral("cannot use the CA file %1 for TLS: %2")
+                             .arg(QString::fromStdString(m_broker.caFile), QString::fromUtf8(library().strerror(result)));
 }
 
 velk_shim_mqtt::~velk_shim_mqtt()
@@ -122,13 +145,14 @@ bool velk_shim_mqtt::start(QString* problem)
         *problem = library().loaded ? QStringLiteral("cannot create an MQTT session") : library().problem;
         return false;
     }
-    // Asynchronous: a broker that is not there yet is tried again and again.
-    const int connecting = library().connect_async(m_session, m_broker.host.c_str(), m_broker.port, 10);
-    const int looping = library().loop_start(m_session);
-    if (looping != MOSQ_ERR_SUCCESS) {
-        *problem = QString::fromUtf8(library().strerror(looping));
+    if (!m_setupProblem.isEmpty()) {
+        *problem = m_setupProblem;
         return false;
     }
+    // Asynchronous: a broker that is not there yet is tried again and again.
+    const int connecting = library().connect_async(m_session, m_broker.host.c_str(), m_broker.port, 10);
+    m_stopping = false;
+    m_thread = std::thread([this] { run(); });
     m_running = true;
     if (connecting != MOSQ_ERR_SUCCESS) {
         // No connection attempt could be made (no such host, say): the network
@@ -136,6 +160,32 @@ bool velk_shim_mqtt::start(QString* problem)
         *problem = QString::fromUtf8(library().strerror(connecting));
     }
     return true;
+}
+
+void velk_shim_mqtt::run()
+{
+    // The library's own loop ends for good at a TLS error, which a broker
+    // that goes away in the middle of a handshake gives: this one tries again
+    // after every loss, 1 s growing to 10 s between tries, until stopped or
+    // until the broker refused the login or failed the TLS check.
+    int delay = 1;
+    while (!m_stopping) {
+        const int result = library().loop(m_session, 200, 1);
+        if (result == MOSQ_ERR_SUCCESS) {
+            if (m_connectedNow.exchange(false))
+                delay = 1;
+            continue;
+        }
+        if (m_stopping || m_gaveUp)
+            break;
+        {
+            std::unique_lock<std::mutex> lock(m_waitLock);
+            if (m_wake.wait_for(lock, std::chrono::seconds(delay), [this] { return m_stopping.load(); }))
+                break;
+        }
+        delay = std::min(delay * 2, 10);
+        library().reconnect(m_session);
+    }
 }
 
 std::size_t velk_shim_mqtt::stop(int drainMs)
@@ -149,8 +199,13 @@ std::size_t velk_shim_mqtt::stop(int drainMs)
                                     [&] { return m_unsentCommands == 0 || !m_connected; });
     }
     m_running = false;
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
     library().disconnect(m_session);
-    library().loop_stop(m_session, false);
+    m_thread.join();
     return unsentCommands();
 }
 
@@ -211,11 +266,13 @@ void velk_shim_mqtt::onConnect(mosquitto* session, void* self, int result)
     auto* mqtt = static_cast<velk_shim_mqtt*>(self);
     if (result == 0) {
         mqtt->m_connected = true;
+        mqtt->m_connectedNow = true;
         if (mqtt->m_handlers.connected)
             mqtt->m_handlers.connected();
         return;
     }
     // A login the broker refused stays refused: do not knock again.
+    mqtt->m_gaveUp = true;
     library().disconnect(session);
     if (mqtt->m_handlers.refused)
         mqtt->m_handlers.refused(connectionReason(result));
@@ -241,4 +298,27 @@ void velk_shim_mqtt::onMessage(mosquitto*, void* self, const mosquitto_message* 
         return;
     const std::string payload(static_cast<const char*>(message->payload), size_t(message->payloadlen));
     mqtt->m_handlers.message(message->topic, payload);
+}
+
+void velk_shim_mqtt::onLog(mosquitto*, void* self, int level, const char* text)
+{
+    auto* mqtt = static_cast<velk_shim_mqtt*>(self);
+    if (level != MOSQ_LOG_ERR || !text || mqtt->m_untrusted || mqtt->m_broker.plain)
+        return;
+    // The library says a failed TLS check only in its log: the name check
+    // first, then the verification that it made fail.
+    const QString line = QString::fromUtf8(text);
+    QString reason;
+    if (line.contains(QLatin1String("host name verification failed")))
+        reason = QStringLiteral("its certificate does not hold the name %1").arg(QString::fromStdString(mqtt->m_broker.host));
+    else if (line.contains(QLatin1String("certificate verify failed")))
+        reason = QStringLiteral("its certificate is not signed by the facility's CA in %1")
+                     .arg(QString::fromStdString(mqtt->m_broker.caFile));
+    else
+        return;  // a broken connection, say: tried again as any loss is
+    // Said once; the failed handshake ends the loop, and run() tries no more.
+    mqtt->m_untrusted = true;
+    mqtt->m_gaveUp = true;
+    if (mqtt->m_handlers.untrusted)
+        mqtt->m_handlers.untrusted(reason);
 }

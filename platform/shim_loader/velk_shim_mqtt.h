@@ -1,7 +1,9 @@
 #pragma once
-// One MQTT session with the broker, kept up by the library's network thread:
+// One MQTT session with the broker, kept up by a network thread of its own:
 // it connects, reconnects by itself after a loss (1 s, growing to 10 s between
-// tries) and gives up only when the broker refuses the login.
+// tries) and gives up only when the broker refuses the login or fails the TLS
+// check: TLS 1.2 at least, a certificate signed by the facility's CA that
+// holds the host name the session connects to.
 //
 // Thread contract: every handler runs on the session's network thread, one at
 // a time, in the order the broker sent; a handler may publish and subscribe.
@@ -19,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <deque>
+#include <thread>
 #include <string>
 
 struct mosquitto;
@@ -32,6 +35,7 @@ public:
         std::function<void()> lost;       // the connection broke; reconnecting
         std::function<void(const QString& reason)> refused;  // the broker turned the login away
         std::function<void(const std::string& topic, const std::string& payload)> message;
+        std::function<void(const QString& reason)> untrusted;  // the broker failed the TLS check
     };
 
     // cleanSession false: the broker keeps the subscriptions and queues QoS 1
@@ -70,12 +74,23 @@ private:
     static void onDisconnect(mosquitto*, void* self, int result);
     static void onMessage(mosquitto*, void* self, const struct mosquitto_message* message);
     static void onPublish(mosquitto*, void* self, int mid);
+    static void onLog(mosquitto*, void* self, int level, const char* text);
 
     velk_shim_broker m_broker;
     Handlers m_handlers;
     mosquitto* m_session = nullptr;
-    bool m_running = false;
+    void run();  // the network thread
+
+    bool m_running = false;     // start() and stop() only
     std::atomic<bool> m_connected{false};
+    QString m_setupProblem;     // TLS could not be set up
+    bool m_untrusted = false;   // network thread: the TLS check failed, said once
+    std::atomic<bool> m_gaveUp{false};        // refused or untrusted: no more tries
+    std::atomic<bool> m_connectedNow{false};  // a connection was made: the delay starts again
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_waitLock;  // with m_wake: the wait between tries
+    std::condition_variable m_wake;
+    std::thread m_thread;
 
     std::mutex m_sentLock;  // the three below
     std::condition_variable m_acknowledged;

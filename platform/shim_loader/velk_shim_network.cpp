@@ -145,12 +145,17 @@ velk_shim_network::velk_shim_network(const velk_shim_broker& broker, const QStri
                                    .count()))
     , m_mqtt(broker, m_clientId, true,
              {[this] { connected(); }, [this] { lost(); }, [this](const QString& reason) { refused(reason); },
-              [this](const std::string& topic, const std::string& payload) { message(topic, payload); }})
+              [this](const std::string& topic, const std::string& payload) { message(topic, payload); },
+              [this](const QString& reason) { untrusted(reason); }})
 {
     if (!problem.isEmpty()) {
         writeLine(problem);
         return;
     }
+    if (broker.plain)
+        writeLine(QStringLiteral("connecting to the broker at %1 without TLS (tls=off): the login and every "
+                                 "command cross the network in the clear")
+                      .arg(broker.address()));
     QString trouble;
     if (!m_mqtt.start(&trouble))
         writeLine(QStringLiteral("cannot reach the broker at %1: %2").arg(broker.address(), trouble));
@@ -213,6 +218,14 @@ void velk_shim_network::refused(const QString& reason)
 {
     writeLine(QStringLiteral("the broker at %1 refused the login of %2: %3")
                   .arg(m_mqtt.broker().address(), QString::fromStdString(m_mqtt.broker().user), reason));
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_refused = true;
+    m_changed.notify_all();
+}
+
+void velk_shim_network::untrusted(const QString& reason)
+{
+    writeLine(QStringLiteral("refusing the broker at %1: %2").arg(m_mqtt.broker().address(), reason));
     std::lock_guard<std::mutex> lock(m_lock);
     m_refused = true;
     m_changed.notify_all();

@@ -111,6 +111,7 @@ private:
     void connected();
     void lost();
     void refused(const QString& reason);
+    void untrusted(const QString& reason);
     void message(const std::string& topic, const std::string& payload);
     void synchronised();  // m_lock held
     void applyFacility(const velk_shim_wire::Facility& facility);  // m_lock held

@@ -195,6 +195,11 @@ std::string syncTopic(const std::string& user)
     return "velk/sync/" + user;
 }
 
+std::string requesterTopic(int device, int index)
+{
+    return std::string(stateRoot) + std::to_string(device) + "/requester/" + std::to_string(index);
+}
+
 bool parseStateTopic(const std::string& topic, Item* item)
 {
     return parseItemPath(topic, stateRoot, item);

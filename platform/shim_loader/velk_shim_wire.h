@@ -13,6 +13,8 @@
 //   velk/command/<user>/sync                   "<token>"; the service answers on velk/sync/<user>
 //                                              once it has applied what came before
 //   velk/sync/<user>                           "<token>"
+//   velk/state/<device>/requester/<index>      retained, service: "<user> <text>", who wrote the
+//                                              request <text> at <index> of the navigation device
 //
 // The broker's access list lets each login publish commands below its own
 // name only, so the service knows who sent a command from its topic.
@@ -92,6 +94,7 @@ std::string stateTopic(const Item& item);
 std::string commandTopic(const std::string& user, const Item& item);
 std::string syncRequestTopic(const std::string& user);
 std::string syncTopic(const std::string& user);
+std::string requesterTopic(int device, int index);
 // False for topics that name no item (the facility, sync) or name one badly.
 bool parseStateTopic(const std::string& topic, Item* item);
 bool parseCommandTopic(const std::string& topic, std::string* user, Item* item);

@@ -60,6 +60,12 @@ std::unique_ptr<velk_shim_network> NetworkedFacility::client(const char* user)
     return made;
 }
 
+int NetworkedFacility::plainPort() const
+{
+    QFile file(m_dir + "/plain-port");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+}
+
 void NetworkedFacility::startService()
 {
     m_service = std::make_unique<velk_childProcess>();

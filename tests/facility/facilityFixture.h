@@ -26,6 +26,11 @@ protected:
     std::unique_ptr<velk_shim_network> client(const char* user);
 
     void startService();
+    // The broker's folder (facility-broker's DIR), its TLS port and the port
+    // it opens without TLS for these tests.
+    QString brokerDir() const { return m_dir; }
+    int port() const { return m_port; }
+    int plainPort() const;
     void stopService();
     // The service ends at once (SIGKILL), as in a crash.
     void killService();

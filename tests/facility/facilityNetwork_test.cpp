@@ -478,7 +478,9 @@ TEST_F(NetworkedFacility, TheServicesLogDriverLogsTheTakesOfEitherWorkstation)
 // request opens nothing.
 TEST_F(NetworkedFacility, TheServiceAnswersNavigationRequestsNoHostClaims)
 {
-    auto requester = client("ws1");
+    // Each request comes from a login of its workstation: the host asks for
+    // a window of its own, and ws3, which no host serves, for one on its own.
+    auto third = client("ws3");
     auto host = client("ws2");
     shimRecorder served;
     ASSERT_TRUE(host->reg(&served, 998, 2, 2, 0));
@@ -486,10 +488,10 @@ TEST_F(NetworkedFacility, TheServiceAnswersNavigationRequestsNoHostClaims)
     ASSERT_TRUE(host->flush());
 
     const QString unserved = "velk-facility: no panel host serves workstation %1; %2\n";
-    requester->infoWrite(998, 2, "PA RTR_MAIN", false);
-    requester->infoWrite(998, 3, "PA RTR_MAIN", false);
-    requester->infoWrite(998, 3, "PX NOWHERE", false);
-    ASSERT_TRUE(requester->flush());
+    host->infoWrite(998, 2, "PA RTR_MAIN", false);
+    third->infoWrite(998, 3, "PA RTR_MAIN", false);
+    third->infoWrite(998, 3, "PX NOWHERE", false);
+    ASSERT_TRUE(third->flush());
     ASSERT_TRUE(host->flush());
     EXPECT_EQ(served.events(), QStringList({"gpi 998 2 1", "info 998 2 PA RTR_MAIN"}));
     ASSERT_TRUE(eventually([&] {
@@ -500,9 +502,9 @@ TEST_F(NetworkedFacility, TheServiceAnswersNavigationRequestsNoHostClaims)
 
     // The host gives up its claim: the service answers for the index again.
     host->gpiSwitch(998, 2, false, false);
-    ASSERT_TRUE(host->flush());  // applied before the request, which comes from another client
-    requester->infoWrite(998, 2, "PX RTR_MAIN", false);
-    ASSERT_TRUE(requester->flush());
+    // A request at the index, from its own login, that no host serves now.
+    host->infoWrite(998, 2, "PX RTR_MAIN", false);
+    ASSERT_TRUE(host->flush());
     EXPECT_TRUE(eventually([&] {
         return serviceOutput().contains(unserved.arg(2).arg("\"PX RTR_MAIN\" opens \"instance_execute\" nowhere"));
     })) << serviceOutput().toStdString();

@@ -355,7 +355,13 @@ TEST(FacilityState, TheNavigationDriverAnswersForTheIndicesNobodyClaims)
     velk_navigation_driver navigation;
     state.addDriver(&navigation);
     state.startDrivers();
-    state.apply(command(Gpi, 998, 4, 1));
+    // Each workstation's own login: wsN acts for workstation N.
+    const auto ownRequest = [](Kind kind, int index, int value, const std::string& text = {}) {
+        Command c = command(kind, 998, index, value, text);
+        c.user = "ws" + std::to_string(index);
+        return c;
+    };
+    state.apply(ownRequest(Gpi, 4, 1));
 
     const struct
     {
@@ -379,7 +385,7 @@ TEST(FacilityState, TheNavigationDriverAnswersForTheIndicesNobodyClaims)
         SCOPED_TRACE(c.name);
         out.take();
         velk_debugCapture capture;
-        EXPECT_EQ(state.apply(command(Info, 998, c.index, 0, c.request)), QString());
+        EXPECT_EQ(state.apply(ownRequest(Info, c.index, 0, c.request)), QString());
         EXPECT_EQ(capture.lines(), *c.line ? QStringList{c.line} : QStringList());
         // Applied all the same: the slot holds the request.
         ASSERT_EQ(out.messages.size(), 1);
@@ -387,9 +393,9 @@ TEST(FacilityState, TheNavigationDriverAnswersForTheIndicesNobodyClaims)
     }
 
     // A claim given up: the service answers for the index again.
-    state.apply(command(Gpi, 998, 4, 0));
+    state.apply(ownRequest(Gpi, 4, 0));
     velk_debugCapture capture;
-    state.apply(command(Info, 998, 4, 0, "PA RTR_MAIN"));
+    state.apply(ownRequest(Info, 4, 0, "PA RTR_MAIN"));
     EXPECT_EQ(capture.count("velk-facility: no panel host serves workstation 4; \"PA RTR_MAIN\" opens \"instance_adjust\" nowhere"), 1);
     state.stopDrivers();
 }
