@@ -44,10 +44,18 @@ class chronicle : public QTreeWidget, public velk_captionTarget, public IccClien
 {
     Q_OBJECT
     Q_INTERFACES(velk_captionTarget)
+    // The settings as a form designer keeps them, one command a line:
+    // "return=all" when read; when written, a reset and the lines sent in order.
+    Q_PROPERTY(QString settings READ settings WRITE setSettings DESIGNABLE true)
     friend class chronicleProbe;
 
 public:
     enum ScrollMode { ScrollAuto = 0, ScrollNever = 1, ScrollAlways = 2 };
+
+    // The settings property: the "return=all" reply, and a reset (with the
+    // settings a reset keeps emptied) and its lines sent as commands.
+    QString settings() const;
+    void setSettings(const QString& lines);
 
     chronicle(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~chronicle() override;

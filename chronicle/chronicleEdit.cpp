@@ -2,6 +2,7 @@
 // its filter's in the edit dialog, and on OK a reset and the dialog's values
 // sent back through the caption setter.
 #include "chronicle.h"
+#include "velk_settingsText.h"
 
 #include "chronicle_edit.h"
 #include "dbConnection.h"
@@ -166,4 +167,20 @@ void chronicle::edit(bool* changed, bool* filter)
     setObjectName(name);
     for (QString command : commands)
         setCaption(command);
+}
+
+QString chronicle::settings() const
+{
+    return velk_settingsOf(const_cast<chronicle*>(this));
+}
+
+void chronicle::setSettings(const QString& lines)
+{
+    // What the text leaves out is the default, as for a control just built:
+    // a reset, and the settings a reset keeps emptied.
+    for (const char* command : {"reset", "VelkDriver=", "Slave.Navigate=", "Slave.Form.Device=", "PrintPdf="}) {
+        QString text = QString::fromLatin1(command);
+        setCaption(text);
+    }
+    velk_sendSettings(this, lines);
 }

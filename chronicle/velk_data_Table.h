@@ -31,10 +31,17 @@ class velk_data_Table : public QTableView, public velk_captionTarget
 {
     Q_OBJECT
     Q_INTERFACES(velk_captionTarget)
+    // The settings as a form designer keeps them, one command a line:
+    // "return=all" when read; when written, a reset and the lines sent in order.
+    Q_PROPERTY(QString settings READ settings WRITE setSettings DESIGNABLE true)
 
 public:
     velk_data_Table(QWidget* parent = nullptr, const char* name = nullptr);
     ~velk_data_Table() override;
+
+    // The settings property: the "return=all" reply, and a reset with its lines sent as commands.
+    QString settings() const;
+    void setSettings(const QString& lines);
 
     // Caption commands and queries; a query is answered by rewriting `command`.
     void setCaption(QString& command) override;

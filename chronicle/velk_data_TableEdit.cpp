@@ -2,6 +2,7 @@
 // and on OK a reset and the dialog's values sent back through the caption
 // setter.
 #include "velk_data_Table.h"
+#include "velk_settingsText.h"
 
 #include "dataSourceDialog.h"
 #include "dbConnection.h"
@@ -35,4 +36,17 @@ void velk_data_Table::edit(bool* changed, bool* suppressInsertEventFilter)
     setObjectName(name);
     for (QString command : commands)
         setCaption(command);
+}
+
+QString velk_data_Table::settings() const
+{
+    return velk_settingsOf(const_cast<velk_data_Table*>(this));
+}
+
+void velk_data_Table::setSettings(const QString& lines)
+{
+    // What the text leaves out is the default, as for a control just built.
+    QString reset = QStringLiteral("reset");
+    setCaption(reset);
+    velk_sendSettings(this, lines);
 }

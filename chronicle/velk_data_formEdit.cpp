@@ -2,6 +2,7 @@
 // edit dialog, and on OK the dialog's values sent back through the caption
 // setter and the bindings made anew from the dialog's rows.
 #include "velk_data_form.h"
+#include "velk_settingsText.h"
 
 #include "dataSourceDialog.h"
 #include "dbConnection.h"
@@ -48,4 +49,20 @@ void velk_data_form::edit(bool* changed, bool* suppressInsertEventFilter)
         QString command = QStringLiteral("Slave.Field.Add=") + row.first + QLatin1Char(',') + row.second;
         setCaption(command);
     }
+}
+
+QString velk_data_form::settings() const
+{
+    return velk_settingsOf(const_cast<velk_data_form*>(this));
+}
+
+void velk_data_form::setSettings(const QString& lines)
+{
+    // What the text leaves out is the default, as for a control just built:
+    // a reset, and the filter a reset keeps cleared.
+    for (const char* command : {"reset", "Filter=Clear"}) {
+        QString text = QString::fromLatin1(command);
+        setCaption(text);
+    }
+    velk_sendSettings(this, lines);
 }

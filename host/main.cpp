@@ -11,6 +11,7 @@
 #include "hostStandardError.h"
 #include "panelDesigner.h"
 #include "panelFile.h"
+#include "panelUiFile.h"
 #include "velk_installLayout.h"
 #include "velk_plugin_loader.h"
 #include "velk_system.h"
@@ -101,6 +102,13 @@ int main(int argc, char** argv)
     }
     QDir::setCurrent(velk_systemRoot() + QLatin1String("/panels"));
     loadPlugins();
+
+    // A form drawn in Qt Designer is designed there: saving writes panel files.
+    if (options.design && velk_isDesignerForm(velk_panelFilePath(options.panel))) {
+        fail(QStringLiteral("%1 is a Qt Designer form: edit it in Qt Designer; --design opens panel files")
+                 .arg(options.panel));
+        return 1;
+    }
 
     hostDrivers drivers;
     PanelCore core;

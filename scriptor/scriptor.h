@@ -26,10 +26,18 @@ struct CB_REVERTIVE;
 class scriptor : public velk_client_runtime, public velk_client_callback, public IccClientCallback
 {
     Q_OBJECT
+    // The settings as a form designer keeps them, one command a line:
+    // "return=all" when read; when written, the lines sent in order (the
+    // control's own flags and group start from their defaults).
+    Q_PROPERTY(QString settings READ settings WRITE setSettings DESIGNABLE true)
 
 public:
     scriptor(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~scriptor() override;
+
+    // The settings property: the "return=all" reply, and its lines sent as commands.
+    QString settings() const;
+    void setSettings(const QString& lines);
 
     // Caption commands and queries; a query is answered by rewriting `command`.
     void setCaption(QString& command) override;

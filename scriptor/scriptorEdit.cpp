@@ -2,6 +2,7 @@
 // parameters in the editor dialog, handed back through the caption setter.
 #include "scriptor.h"
 #include "scriptor_p.h"
+#include "velk_settingsText.h"
 
 #include "decodeCaptionString.h"
 #include "velk_script_loader_editBaseImpl.h"
@@ -86,4 +87,20 @@ void scriptor::edit(bool* changed, bool* suppressInsertEventFilter)
     setObjectName(done->id->text());
     for (int row = 0; row < done->table1->rowCount(); ++row)
         send(cellText(done->table1, row, 0) + QLatin1Char('=') + cellText(done->table1, row, 1));
+}
+
+QString scriptor::settings() const
+{
+    return velk_settingsOf(const_cast<scriptor*>(this));
+}
+
+void scriptor::setSettings(const QString& lines)
+{
+    // "return=all" leaves out the control's own settings that are off or
+    // empty; they start so here, as on a control just built. The script's
+    // own settings are its script's to keep.
+    d->scaleWithCanvas = false;
+    d->scaleFontWithCanvas = false;
+    d->group.clear();
+    velk_sendSettings(this, lines);
 }

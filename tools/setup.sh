@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config libtsan2
-    qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-psql libqt6sql6-odbc libsqlite3-dev
+    qt6-base-dev qt6-tools-dev libqt6opengl6-dev designer-qt6 libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-psql libqt6sql6-odbc libsqlite3-dev
     liblua5.1-0-dev lua-socket lua-cjson lua-lpeg lua-dkjson
     mariadb-server mariadb-client
     postgresql

@@ -1,5 +1,6 @@
 #include "panelFile.h"
 
+#include "panelUiFile.h"
 #include "velk_system.h"
 #include "velk_text.h"
 
@@ -126,6 +127,8 @@ bool velk_readPanelFile(const QString& file, velk_panelDescription* panel, QStri
         *error = QStringLiteral("cannot read the file: %1").arg(in.errorString());
         return false;
     }
+    if (velk_isDesignerForm(file))
+        return velk_parseDesignerForm(in.readAll(), panel, error);
     return velk_parsePanel(in.readAll(), panel, error);
 }
 

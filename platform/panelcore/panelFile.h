@@ -37,7 +37,8 @@ QRect velk_panelRect(double x, double y, double width, double height);
 // Parses panel text. On failure returns false and puts what is wrong in *error.
 bool velk_parsePanel(const QByteArray& text, velk_panelDescription* panel, QString* error);
 
-// Reads and parses one panel file; the error also covers a missing file.
+// Reads and parses one panel file, or a Designer form (.ui, panelUiFile.h);
+// the error also covers a missing file.
 bool velk_readPanelFile(const QString& file, velk_panelDescription* panel, QString* error);
 
 // The panel file a path names: a relative path lies below
