@@ -1,7 +1,9 @@
-// A panel file as the panel runtime reads it. What it gives must be usable as
-// it stands: a failure says why, and every control's rectangle lies within
-// what a widget holds, also scaled by any factor a caller passes.
+// A panel file as the panel runtime reads it, and the same text as a form
+// drawn in Qt Designer. What either gives must be usable as it stands: a
+// failure says why, and every control's rectangle lies within what a widget
+// holds, also scaled by any factor a caller passes.
 #include "panelFile.h"
+#include "panelUiFile.h"
 
 #include <QWidget>
 #include <cmath>
@@ -39,19 +41,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static void checkPanel(bool parsed, const velk_panelDescription& panel, const QString& error, double scale)
 {
-    // The last 8 bytes, when there are enough, are also a scale factor.
-    double scale = 1.0;
-    if (size >= 8)
-        std::memcpy(&scale, data + size - 8, sizeof scale);
-    const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
-    velk_panelDescription panel;
-    QString error;
-    if (!velk_parsePanel(text, &panel, &error)) {
+    if (!parsed) {
         require(!error.isEmpty(), "a failure without a reason");
         require(panel.controls.isEmpty(), "controls left after a failure");
-        return 0;
+        return;
     }
     require(panel.size.width() >= 0 && panel.size.height() >= 0, "a negative panel size");
     checkRect(velk_panelRect(0, 0, panel.size.width() * scale, panel.size.height() * scale));
@@ -63,5 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& command : control.commands)
             require(!command.isEmpty(), "an empty command kept");
     }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The last 8 bytes, when there are enough, are also a scale factor.
+    double scale = 1.0;
+    if (size >= 8)
+        std::memcpy(&scale, data + size - 8, sizeof scale);
+    const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
+    velk_panelDescription panel;
+    QString error;
+    const bool parsed = velk_parsePanel(text, &panel, &error);
+    checkPanel(parsed, panel, error, scale);
+    velk_panelDescription form;
+    QString formError;
+    const bool formParsed = velk_parseDesignerForm(text, &form, &formError);
+    checkPanel(formParsed, form, formError, scale);
     return 0;
 }

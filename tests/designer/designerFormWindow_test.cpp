@@ -8,9 +8,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUndoStack>
+#include <memory>
 #include <QtDesigner/QDesignerComponents>
 #include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
@@ -157,6 +160,33 @@ TEST_F(designerFormWindow, cancelInTheEditDialogLeavesTheFormAsItWas)
     EXPECT_EQ(control->property("settings").toString(), before);
     EXPECT_FALSE(window->isDirty());
     EXPECT_EQ(window->commandHistory()->count(), steps);
+}
+
+// The demo's router panel in Designer: its controls run there as in the
+// host (the script builds the router part on its control's area and keeps
+// its "destination" setting), and what Designer saves holds the form's
+// widgets only, not what the script built.
+TEST(designerDemoForm, opensInDesignerAndSavesOnlyWhatWasDrawn)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(panelsFolder());
+    QFile file(QStringLiteral("demo/demo.ui"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString drawn = QString::fromUtf8(file.readAll());
+    QDesignerFormEditorInterface* core = formEditor();
+    std::unique_ptr<QDesignerFormWindowInterface> window(core->formWindowManager()->createFormWindow(nullptr));
+    ASSERT_TRUE(window->setContents(drawn));
+    QWidget* logic = window->mainContainer()->findChild<QWidget*>("logic");
+    ASSERT_TRUE(logic);
+    EXPECT_TRUE(logic->findChild<QWidget*>("source3")) << "the script built no router part";
+
+    const QString saved = window->contents();
+    EXPECT_EQ(saved.count("<widget "), drawn.count("<widget "));
+    EXPECT_EQ(saved.count("<property name=\"settings\">"), 4);
+    EXPECT_FALSE(saved.contains("source3"));
+    EXPECT_TRUE(saved.contains("<string>scriptname=router_logic\ndestination=0\n</string>")) << saved.toStdString();
+    window.reset();
+    QDir::setCurrent(previous);
 }
 
 } // namespace
