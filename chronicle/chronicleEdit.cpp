@@ -2,13 +2,13 @@
 // its filter's in the edit dialog, and on OK a reset and the dialog's values
 // sent back through the caption setter.
 #include "chronicle.h"
-#include "velk_settingsText.h"
 
 #include "chronicle_edit.h"
 #include "dbConnection.h"
 #include "editDialogRun.h"
 #include "logFilter.h"
 #include "sqlDriverList.h"
+#include "velk_settingsText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 // and on OK a reset and the dialog's values sent back through the caption
 // setter.
 #include "velk_data_Table.h"
-#include "velk_settingsText.h"
 
 #include "dataSourceDialog.h"
 #include "dbConnection.h"
 #include "editDialogRun.h"
 #include "velk_data_table_edit.h"
+#include "velk_settingsText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

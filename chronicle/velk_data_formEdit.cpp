@@ -2,12 +2,12 @@
 // edit dialog, and on OK the dialog's values sent back through the caption
 // setter and the bindings made anew from the dialog's rows.
 #include "velk_data_form.h"
-#include "velk_settingsText.h"
 
 #include "dataSourceDialog.h"
 #include "dbConnection.h"
 #include "editDialogRun.h"
 #include "velk_data_form_edit.h"
+#include "velk_settingsText.h"
 
 #include <QComboBox>
 #include <QLineEdit>

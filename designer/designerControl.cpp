@@ -65,7 +65,7 @@ QString designerControl::domXml() const
                           "   <rect><x>0</x><y>0</y><width>240</width><height>160</height></rect>\n"
                           "  </property>\n"
                           "  <property name=\"settings\">\n"
-                          "   <string></string>\n"
+                          "   <string notr=\"true\"></string>\n"
                           "  </property>\n"
                           " </widget>\n"
                           "</ui>\n")

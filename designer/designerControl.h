@@ -26,7 +26,8 @@ public:
     bool isContainer() const override;
     QWidget* createWidget(QWidget* parent) override;
     // A new control's place in the form and its (empty) settings, so that
-    // the .ui file keeps them from the start.
+    // the .ui file keeps them from the start; they are commands, not texts
+    // to translate.
     QString domXml() const override;
 
     bool isInitialized() const override { return initialized; }

@@ -2,10 +2,10 @@
 // parameters in the editor dialog, handed back through the caption setter.
 #include "scriptor.h"
 #include "scriptor_p.h"
-#include "velk_settingsText.h"
 
 #include "decodeCaptionString.h"
 #include "velk_script_loader_editBaseImpl.h"
+#include "velk_settingsText.h"
 #include "velk_text.h"
 
 #include <QCheckBox>

@@ -104,6 +104,8 @@ TEST_F(designerPlugin, listsEveryControlUnderItsGroupWithTheFactorysTexts)
         for (QDomElement p = element.firstChildElement("property"); !p.isNull(); p = p.nextSiblingElement("property"))
             properties.append(p.attribute("name"));
         EXPECT_EQ(properties, (QStringList{"geometry", "settings"}));
+        const QDomElement settings = element.lastChildElement("property").firstChildElement("string");
+        EXPECT_EQ(settings.attribute("notr"), "true") << "settings are no text to translate";
     }
 }
 
