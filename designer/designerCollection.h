@@ -3,6 +3,7 @@
 // Designer's widget box, under the group the controls' factories give. It
 // loads the plug-in libraries the way the panel host does and offers one
 // widget box entry per factory key; the factories create the controls.
+// Without CC_ROOT and CC_SYSTEM it sets the facility the host would use.
 
 #include <QList>
 #include <QObject>
@@ -20,8 +21,9 @@ public:
     QList<QDesignerCustomWidgetInterface*> customWidgets() const override;
 
     // Where the plug-in libraries are read from: VELK_PLUGIN_PATH when it is
-    // set, else the first of the build's and the installation's plug-in
-    // folders that exists; empty when there is none.
+    // set, else the build's plug-in folder while the system runs from its
+    // build, else the installed layout's, found from where this plug-in
+    // lies; empty when there is none.
     static QString pluginFolder();
 
 private:
