@@ -8,9 +8,14 @@
 #include "sqlLogTable.h"
 #include "velk_data_Table.h"
 #include "velk_data_form.h"
+#include "velk_data_form_edit.h"
 #include "velk_debugCapture.h"
 #include "velk_label.h"
+#include "velk_waitFor.h"
 #include "logLbi.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 #include <QLineEdit>
 #include <QPointer>
@@ -244,6 +249,24 @@ TEST_F(dataControlsPostgresTest, ControlsLiveThroughTheirServerStoppingAndStarti
         ASSERT_TRUE(logShows(20)) << capture.lines().join("\n").toStdString();
         expectNoStaleConnection(capture);
     }
+}
+
+// "Get all fields" of the form's edit dialog reads the server's table.
+TEST_F(dataControlsPostgresTest, FormEditDialogListsTheServersTableFields)
+{
+    velk_data_form_edit dialog;
+    dialog.driver->addItems(QSqlDatabase::drivers());
+    dialog.driver->setCurrentText("QPSQL");
+    dialog.hostName->setText(hostOf(postgres::mainDir()));
+    dialog.database->setText(postgres::database());
+    dialog.username->setText(postgres::user());
+    dialog.password->setText(postgres::password());
+    dialog.table->setText("devices");
+    dialog.appendBinding("kind", "kindLabel");
+    dialog.buttonGetFields->click();
+    ASSERT_TRUE(velk_waitFor([&dialog] { return dialog.buttonGetFields->isEnabled(); }));
+    EXPECT_EQ(dialog.rows(), (QList<QPair<QString, QString>>{
+                                 {"kind", "kindLabel"}, {"id", ""}, {"device_name", ""}, {"location", ""}}));
 }
 
 } // namespace
