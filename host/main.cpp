@@ -10,6 +10,7 @@
 #include "hostPresses.h"
 #include "hostStandardError.h"
 #include "panelDesigner.h"
+#include "panelPasswords.h"
 #include "panelFile.h"
 #include "panelUiFile.h"
 #include "velk_installLayout.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSet>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
@@ -124,6 +126,8 @@ int main(int argc, char** argv)
         notifyLog.listen(control);
     if (panel->windowTitle().isEmpty())
         panel->setWindowTitle(panel->objectName());
+    panelSayClearPasswords(options.panel, core.widgetList());
+    QSet<QString> clearPasswordsSaid;
     std::unique_ptr<panelDesigner> designer;
     if (options.design)
         designer = std::make_unique<panelDesigner>(panel.get(), velk_panelFilePath(options.panel), core.widgetList());
@@ -131,6 +135,11 @@ int main(int argc, char** argv)
     // The host is the navigation service of its workstation.
     hostNavigation navigation(std::atoi(qgetenv("CC_WORKSTATION").constData()));
     QObject::connect(&navigation, &hostNavigation::opened, [&](QWidget* window, const QWidgetList& controls) {
+        // Once per panel, not at each opening of its window.
+        if (!clearPasswordsSaid.contains(window->windowTitle())) {
+            clearPasswordsSaid.insert(window->windowTitle());
+            panelSayClearPasswords(window->windowTitle(), controls);
+        }
         notifyLog.listen(window);
         for (QWidget* control : controls)
             notifyLog.listen(control);

@@ -2,7 +2,9 @@
 
 #include "panelControlMark.h"
 #include "panelFileWriter.h"
+#include "panelPasswords.h"
 #include "velk_captionTarget.h"
+#include "velk_secret.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QDebug>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -125,12 +128,52 @@ bool panelDesigner::save(QString* error)
 
 bool panelDesigner::saveWithMessage()
 {
+    offerToMovePasswords();
     QString error;
     if (save(&error))
         return true;
     qDebug().noquote() << QStringLiteral("velk-panel-host: cannot save the panel %1: %2").arg(file, error);
     QMessageBox::critical(panel, tr("Save"), tr("The panel could not be saved to %1:\n%2").arg(file, error));
     return false;
+}
+
+void panelDesigner::offerToMovePasswords()
+{
+    QWidgetList widgets;
+    for (const placedControl& control : std::as_const(controls)) {
+        if (control.widget)
+            widgets.append(control.widget);
+    }
+    const QList<panelClearPassword> clear = panelClearPasswords(widgets);
+    if (clear.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Question, tr("Save"),
+                    tr("The panel holds database passwords in the clear (%1). Move them into the facility's secrets "
+                       "file %2, so that the panel file holds only references to them?")
+                        .arg(panelClearPasswordPlaces(clear), velk_secretsFile()),
+                    QMessageBox::NoButton, panel);
+    QPushButton* move = box.addButton(tr("Move"), QMessageBox::AcceptRole);
+    box.addButton(tr("Keep"), QMessageBox::RejectRole);
+    box.setDefaultButton(move);
+    box.exec();
+    if (box.clickedButton() != move)
+        return;
+    for (const panelClearPassword& password : clear) {
+        if (!password.control)
+            continue;
+        const QString name = panelSecretName(file, password.control->objectName(), password.key);
+        QString problem;
+        if (!velk_storeSecret(name, password.value, &problem)) {
+            qDebug().noquote() << QStringLiteral("velk-panel-host: cannot move the password of %1 (%2): %3")
+                                      .arg(password.control->objectName(), password.key, problem);
+            continue;
+        }
+        // The control holds the reference from now on, and so the file it saves.
+        QString command = password.key + QLatin1Char('=') + velk_secretReference(name);
+        velk_sendCaption(password.control, command);
+        qDebug().noquote() << QStringLiteral("velk-panel-host: moved the password of %1 (%2) into the secrets file %3 as \"%4\"")
+                                  .arg(password.control->objectName(), password.key, velk_secretsFile(), name);
+    }
 }
 
 void panelDesigner::setModified(bool value)

@@ -48,7 +48,9 @@ public:
     QAction* saveAction() const { return saveNow; }
 
 public slots:
-    // Save, with a message box when the file could not be written.
+    // Save, with a message box when the file could not be written. Before
+    // it, when the controls hold database passwords in the clear, it offers
+    // to move them into the facility's secrets file (panelPasswords.h).
     bool saveWithMessage();
 
 protected:
@@ -62,6 +64,7 @@ private:
         QString writtenName;  // its name as the file has it
     };
 
+    void offerToMovePasswords();
     void setModified(bool value);
     bool closeRequested();
 

@@ -1,4 +1,5 @@
 #include "dbConnection.h"
+#include "velk_secret.h"
 
 #include "dbAccessLock.h"
 #include "debugLog.h"
@@ -370,6 +371,12 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     const bool portInRange = splitHost(settings.hostName, &host, &port);
     const bool driverAvailable = QSqlDatabase::isDriverAvailable(qtDriver);
     QString unusable = driverAvailable ? unusableSettings(settings, qtDriver, portInRange) : QString();
+    // A reference to the facility's secrets file is resolved at each attempt;
+    // the settings keep the reference.
+    QString password;
+    QString secretProblem;
+    if (!velk_resolvePassword(settings.password, &password, &secretProblem) && unusable.isEmpty())
+        unusable = secretProblem;
 
     // Torn down while a borrower still holds the lock: give up the attempt.
     if (!m_accessLock->acquireUnlessGivenUp())
@@ -411,7 +418,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
 
     entry.setDatabaseName(settings.databaseName);
     entry.setUserName(settings.userName);
-    entry.setPassword(settings.password);
+    entry.setPassword(password);
     entry.setHostName(host);
     if (port >= 0)
         entry.setPort(port);
@@ -463,13 +470,17 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
     if (opened)
         return true;
 
-    reportFailure(failure.isEmpty() ? database.lastError().text() : failure, settings);
+    dbConnectionSettings resolved = settings;
+    resolved.password = password;  // masked in the message, as a password given in the clear is
+    reportFailure(failure.isEmpty() ? database.lastError().text() : failure, resolved);
     return false;
 }
 
 void dbConnection::reportFailure(const QString& errorText, const dbConnectionSettings& settings)
 {
-    const QString text = withoutPassword(errorText, settings.password);
+    // A reference to the secrets file is no secret, and says which is meant.
+    const QString text =
+        velk_isSecretReference(settings.password) ? errorText : withoutPassword(errorText, settings.password);
     if (m_terminated.load())
         return;
     if (m_messageSink)

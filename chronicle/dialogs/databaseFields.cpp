@@ -1,5 +1,6 @@
 #include "databaseFields.h"
 
+#include "velk_secret.h"
 #include "dialogParts.h"
 
 #include <QByteArray>
@@ -37,6 +38,14 @@ databaseFields addDatabaseFields(QWidget* parent, const char* suffix, bool withT
     row(&d.userLabel, "labelUsername", "User Name", d.user);
     d.password = lineEdit("password");
     d.password->setEchoMode(QLineEdit::Password);
+    // A reference to the secrets file is no secret: shown as it stands.
+    QLineEdit* password = d.password;
+    QObject::connect(password, &QLineEdit::textChanged, password, [password](const QString& now) {
+        const bool reference = velk_isSecretReference(now);
+        password->setEchoMode(reference ? QLineEdit::Normal : QLineEdit::Password);
+        password->setToolTip(reference ? text("A password of the facility's secrets file (%1)").arg(velk_secretsFile())
+                                       : QString());
+    });
     row(&d.passwordLabel, "labelPassword", "Password", d.password);
     if (withTable) {
         d.table = lineEdit("table");
