@@ -87,7 +87,19 @@ protected:
 TEST_F(postgresTest, ConnectsUnderBothNamesWithStandardStrings)
 {
     // A login whose sessions would read a backslash as an escape: the
-    // worker's sessions read it as an ordinary character all the same.
+    // worker's sessions read it as an ordinary character all the same. The
+    // login gets its default back however the case ends.
+    struct restoreDefault
+    {
+        ~restoreDefault()
+        {
+            dbConnection cleanup(false, QString(), nullptr);
+            useServer(cleanup.mainSettings, postgres::mainDir());
+            cleanup.start();
+            waitForIdle(cleanup);
+            QSqlQuery(cleanup.openDatabase()).exec("ALTER ROLE CURRENT_USER RESET standard_conforming_strings");
+        }
+    } restore;
     {
         dbConnection setup(false, QString(), nullptr);
         useServer(setup.mainSettings, postgres::mainDir());
@@ -115,11 +127,6 @@ TEST_F(postgresTest, ConnectsUnderBothNamesWithStandardStrings)
         EXPECT_TRUE(sink.messages().isEmpty());
         expectNoPassword(capture, sink);
     }
-    dbConnection cleanup(false, QString(), nullptr);
-    useServer(cleanup.mainSettings, postgres::mainDir());
-    cleanup.start();
-    ASSERT_TRUE(waitForIdle(cleanup));
-    EXPECT_TRUE(QSqlQuery(cleanup.openDatabase()).exec("ALTER ROLE CURRENT_USER RESET standard_conforming_strings"));
 }
 
 TEST_F(postgresTest, WrongPasswordIsAConnectionErrorAndIsNeverShown)
