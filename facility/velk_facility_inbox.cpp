@@ -1,5 +1,7 @@
 #include "velk_facility_inbox.h"
 
+#include <algorithm>
+
 namespace {
 std::size_t bytesOf(const velk_facility_inbox::Entry& entry)
 {
@@ -8,9 +10,10 @@ std::size_t bytesOf(const velk_facility_inbox::Entry& entry)
 }
 }  // namespace
 
-velk_facility_inbox::velk_facility_inbox(std::size_t entries, std::size_t bytes)
+velk_facility_inbox::velk_facility_inbox(std::size_t entries, std::size_t bytes, double rate)
     : m_entries(entries)
     , m_bytes(bytes)
+    , m_rate(rate)
 {
 }
 
@@ -33,21 +36,38 @@ bool velk_facility_inbox::push(Entry entry)
     return true;
 }
 
-bool velk_facility_inbox::pop(Entry* entry)
+bool velk_facility_inbox::pop(Entry* entry, clock::time_point now)
 {
-    if (m_turns.empty())
-        return false;
-    const std::string user = m_turns.front();
-    m_turns.pop_front();
-    queue& q = m_queues[user];
-    *entry = std::move(q.entries.front());
-    q.entries.pop_front();
-    q.bytes -= bytesOf(*entry);
-    if (q.entries.empty())
-        m_queues.erase(user);
-    else
-        m_turns.push_back(user);
-    return true;
+    for (std::size_t tries = m_turns.size(); tries > 0; --tries) {
+        const std::string user = m_turns.front();
+        m_turns.pop_front();
+        queue& q = m_queues[user];
+        // A login that has been quiet for a second has its whole allowance.
+        allowance& a = m_allowances[user];
+        if (a.since == clock::time_point() || now - a.since > std::chrono::seconds(1))
+            a = {m_rate, now};
+        a.commands = std::min(m_rate, a.commands + m_rate * std::chrono::duration<double>(now - a.since).count());
+        a.since = now;
+        if (!q.entries.front().sync && a.commands < 1) {
+            m_turns.push_back(user);
+            continue;
+        }
+        if (!q.entries.front().sync)
+            a.commands -= 1;
+        *entry = std::move(q.entries.front());
+        q.entries.pop_front();
+        q.bytes -= bytesOf(*entry);
+        if (q.entries.empty())
+            m_queues.erase(user);
+        else
+            m_turns.push_back(user);
+        return true;
+    }
+    // Logins long quiet are forgotten.
+    for (auto it = m_allowances.begin(); it != m_allowances.end();)
+        it = !m_queues.count(it->first) && now - it->second.since > std::chrono::seconds(1) ? m_allowances.erase(it)
+                                                                                           : std::next(it);
+    return false;
 }
 
 std::size_t velk_facility_inbox::waiting(const std::string& user) const

@@ -3,11 +3,15 @@
 // per login, taken in turn, so that a workstation that floods the service
 // waits behind its own commands only. Each login's queue is bounded (in
 // entries and bytes); what does not fit is refused, and the service says so.
+// Each login's commands are taken at commandsPerSecond at most (after a burst
+// of as many): the changes of one workstation's flood, which every client
+// receives, cannot crowd out the others' revertives.
 //
 // Thread contract: none; the service guards it with its own lock.
 
 #include "velk_shim_wire.h"
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <map>
@@ -18,6 +22,8 @@ class velk_facility_inbox
 public:
     static constexpr std::size_t entriesPerLogin = 16384;
     static constexpr std::size_t bytesPerLogin = 8 * 1024 * 1024;
+    static constexpr double commandsPerSecond = 5000;
+    using clock = std::chrono::steady_clock;
 
     struct Entry
     {
@@ -27,12 +33,14 @@ public:
         velk_shim_wire::Command command;
     };
 
-    explicit velk_facility_inbox(std::size_t entries = entriesPerLogin, std::size_t bytes = bytesPerLogin);
+    explicit velk_facility_inbox(std::size_t entries = entriesPerLogin, std::size_t bytes = bytesPerLogin,
+                                 double rate = commandsPerSecond);
 
     // False when the login's queue is full: the entry is not taken.
     bool push(Entry entry);
-    // The next entry, one login after another; false when none waits.
-    bool pop(Entry* entry);
+    // The next entry, one login after another, of the logins whose rate
+    // allows one at `now`; false when none may be taken now.
+    bool pop(Entry* entry, clock::time_point now = clock::now());
     bool empty() const { return m_turns.empty(); }
     std::size_t waiting(const std::string& user) const;
 
@@ -42,9 +50,16 @@ private:
         std::deque<Entry> entries;
         std::size_t bytes = 0;
     };
+    struct allowance
+    {
+        double commands = 0;  // how many may be taken now
+        clock::time_point since;
+    };
 
     const std::size_t m_entries;
     const std::size_t m_bytes;
+    const double m_rate;
     std::map<std::string, queue> m_queues;  // only logins with something waiting
+    std::map<std::string, allowance> m_allowances;  // logins heard lately
     std::deque<std::string> m_turns;        // those logins, the next one first
 };

@@ -49,7 +49,10 @@ velk_facility_service::velk_facility_service(const velk_shim_broker& broker, con
               [this](const QString& reason) {
                   writeLine(QStringLiteral("refusing the broker at %1: %2").arg(m_mqtt.broker().address(), reason));
                   m_refused = true;
-              }})
+              }},
+             // The changes leave as they are made, not held back behind the
+             // acknowledgements of a broker that one workstation's flood keeps busy.
+             0)
 {
 }
 
@@ -171,7 +174,11 @@ void velk_facility_service::queue(velk_facility_inbox::Entry entry)
     const std::string user = entry.user;
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_inbox.push(std::move(entry))) {
-        m_wake.notify_one();
+        // A login with more waiting is taken on the worker's own pace; the
+        // worker is woken for the first, so a quiet workstation's command
+        // goes at once.
+        if (m_inbox.waiting(user) == 1)
+            m_wake.notify_one();
         return;
     }
     // The login sends faster than its commands are applied: the others'
@@ -198,8 +205,14 @@ void velk_facility_service::work()
             if (m_stopping && m_outbox.empty() && !m_changed)
                 return;
             velk_facility_inbox::Entry entry;
-            while (!m_stopping && round.size() < roundSize && m_inbox.pop(&entry))
+            const auto now = velk_facility_inbox::clock::now();
+            while (!m_stopping && round.size() < roundSize && m_inbox.pop(&entry, now))
                 round.push_back(std::move(entry));
+            // Only logins past their rate wait: they are taken again shortly.
+            if (round.empty() && m_outbox.empty() && !m_changed) {
+                m_wake.wait_for(lock, std::chrono::milliseconds(2));
+                continue;
+            }
             // A login whose queue ran empty is taken again.
             for (auto it = m_refusedCommands.begin(); it != m_refusedCommands.end();) {
                 if (m_inbox.waiting(it->first) > 0) {

@@ -98,7 +98,7 @@ QString connectionReason(int result)
 }
 
 velk_shim_mqtt::velk_shim_mqtt(const velk_shim_broker& broker, const std::string& clientId, bool cleanSession,
-                               Handlers handlers)
+                               Handlers handlers, int inflight)
     : m_broker(broker)
     , m_handlers(std::move(handlers))
 {
@@ -115,7 +115,7 @@ velk_shim_mqtt::velk_shim_mqtt(const velk_shim_broker& broker, const std::string
     library().threaded_set(m_session, true);
     // Changes are small and many: send each at once.
     library().int_option(m_session, MOSQ_OPT_TCP_NODELAY, 1);
-    library().max_inflight_messages_set(m_session, 100);
+    library().max_inflight_messages_set(m_session, unsigned(std::max(0, inflight)));
     library().username_pw_set(m_session, m_broker.user.c_str(), m_broker.password.c_str());
     library().log_callback_set(m_session, &velk_shim_mqtt::onLog);
     if (m_broker.plain)

@@ -40,7 +40,10 @@ public:
 
     // cleanSession false: the broker keeps the subscriptions and queues QoS 1
     // messages while this client is away (as long as the broker itself runs).
-    velk_shim_mqtt(const velk_shim_broker& broker, const std::string& clientId, bool cleanSession, Handlers handlers);
+    // `inflight`: how many messages may wait for the broker's acknowledgement
+    // before the next is held back; 0 for no bound.
+    velk_shim_mqtt(const velk_shim_broker& broker, const std::string& clientId, bool cleanSession, Handlers handlers,
+                   int inflight = 100);
     ~velk_shim_mqtt();
     velk_shim_mqtt(const velk_shim_mqtt&) = delete;
     velk_shim_mqtt& operator=(const velk_shim_mqtt&) = delete;

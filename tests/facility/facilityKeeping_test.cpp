@@ -196,4 +196,30 @@ TEST(FacilityKeeping, TheInboxTakesTheLoginsInTurnAndBoundsEach)
     EXPECT_TRUE(small.push(entry("ws1", 1, 30000)));
 }
 
+TEST(FacilityKeeping, EachLoginIsTakenAtItsRateAtMost)
+{
+    velk_facility_inbox inbox(1000, 1 << 20, 10);
+    for (uint64_t n = 1; n <= 30; ++n)
+        ASSERT_TRUE(inbox.push(entry("ws2", n)));
+    velk_facility_inbox::Entry sync = entry("ws2", 0);
+    sync.sync = true;
+    const auto start = velk_facility_inbox::clock::now();
+    int taken = 0;
+    velk_facility_inbox::Entry e;
+    while (inbox.pop(&e, start))
+        ++taken;
+    EXPECT_EQ(taken, 10);  // the burst
+    // Another login is not held up by it.
+    ASSERT_TRUE(inbox.push(entry("ws1", 1)));
+    ASSERT_TRUE(inbox.pop(&e, start));
+    EXPECT_EQ(e.user, "ws1");
+    EXPECT_FALSE(inbox.pop(&e, start));
+    // Half a second later, half as many again.
+    taken = 0;
+    while (inbox.pop(&e, start + std::chrono::milliseconds(500)))
+        ++taken;
+    EXPECT_EQ(taken, 5);
+    EXPECT_EQ(inbox.waiting("ws2"), 15u);
+}
+
 }  // namespace

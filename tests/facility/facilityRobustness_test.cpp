@@ -11,6 +11,7 @@
 #include <QFile>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -174,7 +175,15 @@ TEST_F(NetworkedFacility, AFloodOfClientNamesIsBounded)
     // Once the flood has been taken, the memory is what the bounds allow.
     sender->infoWrite(20, 2, "after", false);
     ASSERT_TRUE(sender->flush(60000));
-    EXPECT_LT(serviceMemoryKb() - memoryBefore, 64 * 1024) << memoryBefore;
+    // The sanitizers' own bookkeeping grows with what the service does.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    const long bound = 256 * 1024;
+#else
+    const long bound = 48 * 1024;
+#endif
+    const long grown = serviceMemoryKb() - memoryBefore;
+    std::printf("the service grew by %ld kB from %ld kB\n", grown, memoryBefore);
+    EXPECT_LT(grown, bound) << memoryBefore;
     QFile kept(stateFile());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     int clients = 0;
