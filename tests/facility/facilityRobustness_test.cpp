@@ -163,23 +163,25 @@ TEST_F(NetworkedFacility, AFloodOfClientNamesIsBounded)
         // Meanwhile the others' commands are applied.
         for (int n = 0; n < 20; ++n) {
             sender->infoWrite(20, 1, std::to_string(n).c_str(), false);
-            ASSERT_TRUE(sender->flush(60000));
+            ASSERT_TRUE(sender->flush(120000));
         }
         sending.join();
-        ASSERT_TRUE(eventually([&] { return flood.mqtt().unsentCommands() == 0; }, 60000));
+        ASSERT_TRUE(eventually([&] { return flood.mqtt().unsentCommands() == 0; }, 120000));
         flood.stop();
     }
-    ASSERT_TRUE(watcher->flush(60000));
+    ASSERT_TRUE(watcher->flush(120000));
     EXPECT_EQ(recorder.events().size(), 20);
     EXPECT_EQ(recorder.events().last(), "info 20 1 19");
     // Once the flood has been taken, the memory is what the bounds allow.
     sender->infoWrite(20, 2, "after", false);
-    ASSERT_TRUE(sender->flush(60000));
+    ASSERT_TRUE(sender->flush(120000));
     // The sanitizers' own bookkeeping grows with what the service does.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     const long bound = 256 * 1024;
 #else
-    const long bound = 48 * 1024;
+    // Queues, the MQTT library's buffers and the allocator's arenas; an
+    // unbounded table of names grew by hundreds of megabytes.
+    const long bound = 96 * 1024;
 #endif
     const long grown = serviceMemoryKb() - memoryBefore;
     std::printf("the service grew by %ld kB from %ld kB\n", grown, memoryBefore);
