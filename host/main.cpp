@@ -9,6 +9,7 @@
 #include "hostPaths.h"
 #include "hostPresses.h"
 #include "hostStandardError.h"
+#include "hostWindowTitle.h"
 #include "panelDesigner.h"
 #include "panelPasswords.h"
 #include "panelFile.h"
@@ -124,16 +125,17 @@ int main(int argc, char** argv)
     notifyLog.listen(panel.get());
     for (QWidget* control : core.widgetList())
         notifyLog.listen(control);
-    if (panel->windowTitle().isEmpty())
-        panel->setWindowTitle(panel->objectName());
     panelSayClearPasswords(options.panel, core.widgetList());
     QSet<QString> clearPasswordsSaid;
+    const int workstation = std::atoi(qgetenv("CC_WORKSTATION").constData());
+    panel->setWindowTitle(velk_hostWindowTitle(
+        panel->windowTitle().isEmpty() ? panel->objectName() : panel->windowTitle(), workstation, options.design));
     std::unique_ptr<panelDesigner> designer;
     if (options.design)
         designer = std::make_unique<panelDesigner>(panel.get(), velk_panelFilePath(options.panel), core.widgetList());
 
     // The host is the navigation service of its workstation.
-    hostNavigation navigation(std::atoi(qgetenv("CC_WORKSTATION").constData()));
+    hostNavigation navigation(workstation);
     QObject::connect(&navigation, &hostNavigation::opened, [&](QWidget* window, const QWidgetList& controls) {
         // Once per panel, not at each opening of its window.
         if (!clearPasswordsSaid.contains(window->windowTitle())) {

@@ -70,7 +70,9 @@ QMenu* panelDesigner::contextMenu(QWidget* widget, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     if (QWidget* control = controlOf(widget)) {
-        QAction* editControl = menu->addAction(tr("Edit..."));
+        // The menu names the control it edits.
+        const QString name = control->objectName();
+        QAction* editControl = menu->addAction(name.isEmpty() ? tr("Edit...") : tr("Edit %1...").arg(name));
         editControl->setEnabled(canEdit(control));
         QPointer<QWidget> target(control);
         connect(editControl, &QAction::triggered, this, [this, target] {

@@ -1,7 +1,7 @@
 #pragma once
 // The host's design mode. Every control that has a designer edit slot,
-// edit(bool* changed, bool* suppressInsertEventFilter), offers "Edit..." on
-// its context menu; the window offers "Save" (context menu and Ctrl+S),
+// edit(bool* changed, bool* suppressInsertEventFilter), offers "Edit NAME..."
+// on its context menu; the window offers "Save" (context menu and Ctrl+S),
 // which writes every control's "return=all" reply back into the panel file
 // as its commands, so that a panel is built without editing its file.
 //
@@ -32,8 +32,9 @@ public:
     // itself and for widgets of other windows.
     QWidget* controlOf(QWidget* widget) const;
 
-    // The context menu for `widget`: "Edit..." for its control (disabled when
-    // the control has no edit slot), then "Save". The caller owns the menu.
+    // The context menu for `widget`: "Edit NAME..." for its control NAME
+    // (disabled when the control has no edit slot), then "Save". The caller
+    // owns the menu.
     QMenu* contextMenu(QWidget* widget, QWidget* parent = nullptr);
 
     // Runs the control's designer edit; true when the control reports a change.

@@ -1,4 +1,5 @@
 #include "hostOptions.h"
+#include "hostWindowTitle.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,22 @@ TEST(hostOptions, pathsNeedNoPanel)
     EXPECT_TRUE(options.panel.isEmpty());
 }
 
+TEST(hostWindowTitle, namesThePanelTheWorkstationAndDesignMode)
+{
+    const struct
+    {
+        const char* panel;
+        int workstation;
+        bool design;
+        const char* title;
+    } cases[] = {
+        {"demo", 1, false, "demo - workstation 1"},
+        {"demo", 1, true, "demo - workstation 1 [design]"},
+        {"Studio A router", 12, false, "Studio A router - workstation 12"},
+        {"demo", 0, false, "demo"},
+        {"demo", 0, true, "demo [design]"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(velk_hostWindowTitle(k.panel, k.workstation, k.design).toStdString(), k.title);
+}
 } // namespace

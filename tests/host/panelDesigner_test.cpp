@@ -209,7 +209,7 @@ function Main() end
     ASSERT_TRUE(logic);
 
     std::unique_ptr<QMenu> menu(designer.contextMenu(logic));
-    EXPECT_EQ(actionTexts(menu.get()), (QStringList{"Edit...", "|", "Save"}));
+    EXPECT_EQ(actionTexts(menu.get()), (QStringList{"Edit logic...", "|", "Save"})) << "the menu names the control";
     velk_whenShown("velk_script_loader_editBaseImpl", [](QWidget* editor) {
         editor->findChild<QLineEdit*>("id")->setText("studioLogic");
         editor->findChild<QLineEdit*>("instance")->setText("RTR_STUDIO_A");
@@ -220,7 +220,7 @@ function Main() end
         table->item(0, 1)->setText("3");
         editor->findChild<QPushButton*>("buttonOk")->click();
     });
-    actionNamed(menu.get(), "Edit...")->trigger();
+    actionNamed(menu.get(), "Edit logic...")->trigger();
     EXPECT_TRUE(designer.isModified());
     EXPECT_TRUE(panel->isWindowModified());
     EXPECT_EQ(panel->windowTitle(), "studio[*]");
@@ -400,8 +400,8 @@ TEST_F(panelDesignerTest, anyControlWithAnEditSlotIsEditedAndSaved)
     EXPECT_FALSE(panelDesigner::canEdit(made.plain));
 
     std::unique_ptr<QMenu> plainMenu(designer.contextMenu(made.plain));
-    ASSERT_TRUE(actionNamed(plainMenu.get(), "Edit..."));
-    EXPECT_FALSE(actionNamed(plainMenu.get(), "Edit...")->isEnabled());
+    ASSERT_TRUE(actionNamed(plainMenu.get(), "Edit plain..."));
+    EXPECT_FALSE(actionNamed(plainMenu.get(), "Edit plain...")->isEnabled());
     EXPECT_FALSE(designer.edit(made.plain));
 
     EXPECT_TRUE(designer.edit(made.gauge));
@@ -440,7 +440,7 @@ TEST_F(panelDesignerTest, theContextMenuOpensOnAControlAndOnThePanel)
         menu->close();
         return texts;
     };
-    EXPECT_EQ(menuFor(made.gauge->face, "designMenu_control"), (QStringList{"Edit...", "|", "Save"})) << "inside a control";
+    EXPECT_EQ(menuFor(made.gauge->face, "designMenu_control"), (QStringList{"Edit gauge...", "|", "Save"})) << "inside a control";
     EXPECT_EQ(menuFor(&made.panel, "designMenu_panel"), QStringList{"Save"});
     QWidget elsewhere;
     elsewhere.show();
