@@ -80,6 +80,8 @@ int main(int argc, char** argv)
     setenv("CC_ROOT", VELK_DEMO_ROOT, 0);
     setenv("CC_SYSTEM", "facility", 0);
     setenv("CC_WORKSTATION", "1", 0);
+    // Debug output to standard error (into /dev/null), as the earlier runs measured it.
+    setenv("VELK_DEBUG", "1", 0);
 
     // The demo panel's log control reads the demo's log database, made once.
     if (!run({VELK_LOGDB_EXE, "--if-missing", VELK_DEMO_ROOT "/facility/data/demo_log.sqlite"})) {

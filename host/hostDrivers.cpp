@@ -96,7 +96,7 @@ int hostDrivers::startFromFacility()
         // What the routers show now, so that only what changes is a take.
         for (int router : r->driver.watched())
             shim->routerPoll(router, 1, 4096, false);
-        qDebug().noquote() << QStringLiteral("velk-panel-host: log driver %1 runs, logging the takes of router %2 into %3")
+        qInfo().noquote() << QStringLiteral("velk-panel-host: log driver %1 runs, logging the takes of router %2 into %3")
                                   .arg(QString::number(settings.device), routers.join(QStringLiteral(", ")),
                                        settings.database);
         m_drivers.push_back(std::move(r));

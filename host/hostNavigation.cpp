@@ -66,7 +66,7 @@ void hostNavigation::serve(const QString& text)
 {
     const velk_navigationRequest request = velk_navigationRequestFor(text);
     if (request.panel.isEmpty()) {
-        qDebug().noquote() << request.problem;
+        qInfo().noquote() << request.problem;
         return;
     }
     const QString key = QString::number(request.kind) + QLatin1Char(' ') + request.instance;
@@ -80,7 +80,7 @@ void hostNavigation::serve(const QString& text)
     PanelCore core;
     QWidget* window = core.create(request.panel, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false);
     if (!window) {
-        qDebug().noquote() << QStringLiteral("navigation: cannot open panel \"%1\" for \"%2\"")
+        qInfo().noquote() << QStringLiteral("navigation: cannot open panel \"%1\" for \"%2\"")
                                   .arg(request.panel, request.instance);
         return;
     }
@@ -97,5 +97,5 @@ void hostNavigation::serve(const QString& text)
     QString target = QStringLiteral("instance=") + request.instance;
     velk_sendCaption(window, target);
     window->show();
-    qDebug().noquote() << QStringLiteral("navigation: opened \"%1\" for \"%2\"").arg(request.panel, request.instance);
+    qInfo().noquote() << QStringLiteral("navigation: opened \"%1\" for \"%2\"").arg(request.panel, request.instance);
 }

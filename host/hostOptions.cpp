@@ -48,6 +48,8 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
             options->paths = true;
         } else if (argument == QLatin1String("--design")) {
             options->design = true;
+        } else if (argument == QLatin1String("--debug")) {
+            options->debug = true;
         } else if (isOption(argument, quitAfter)) {
             QString value;
             if (!takeValue(arguments, &i, quitAfter, &value, error))
@@ -92,5 +94,5 @@ bool velk_parseHostArguments(const QStringList& arguments, velk_hostOptions* opt
 
 QString velk_hostUsage()
 {
-    return QStringLiteral("usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] PANEL | --paths");
+    return QStringLiteral("usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] [--debug] PANEL | --paths");
 }

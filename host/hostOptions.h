@@ -13,6 +13,7 @@ struct velk_hostOptions
     QStringList presses; // buttons to press once the panel is open, in order, by object name
     bool help = false;
     bool paths = false;  // say where the host finds its files, then quit
+    bool debug = false;  // the debug output goes to standard error (hostDebugLog.h)
 };
 
 // Reads the arguments after the program name. On failure returns false and

@@ -30,10 +30,10 @@ void hostPresses::pressNext()
         auto* button = window->objectName() == name ? qobject_cast<QAbstractButton*>(window)
                                                     : window->findChild<QAbstractButton*>(name);
         if (button && button->isVisible()) {
-            qDebug().noquote() << QStringLiteral("velk-panel-host: pressing \"%1\"").arg(name);
+            qInfo().noquote() << QStringLiteral("velk-panel-host: pressing \"%1\"").arg(name);
             button->click();
             return;
         }
     }
-    qDebug().noquote() << QStringLiteral("velk-panel-host: no button \"%1\" to press").arg(name);
+    qInfo().noquote() << QStringLiteral("velk-panel-host: no button \"%1\" to press").arg(name);
 }

@@ -1,6 +1,15 @@
 #include "hostStandardError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +30,11 @@ namespace {
 class stderrLines
 {
 public:
+    explicit stderrLines(std::FILE* out)
+        : m_out(out)
+    {
+    }
+
     void start()
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -99,8 +113,8 @@ private:
     {
         if (m_held.empty())
             return;
-        std::fwrite(m_held.data(), 1, m_held.size(), stderr);
-        std::fflush(stderr);
+        std::fwrite(m_held.data(), 1, m_held.size(), m_out);
+        std::fflush(m_out);
         m_held.clear();
     }
 
@@ -117,6 +131,7 @@ private:
         }
     }
 
+    std::FILE* const m_out;
     std::mutex m_lock;
     std::condition_variable m_due;
     std::string m_held;
@@ -129,8 +144,35 @@ private:
 
 stderrLines& standardError()
 {
-    static stderrLines* lines = new stderrLines;  // never freed: threads may write until the very end
+    static stderrLines* lines = new stderrLines(stderr);  // never freed: threads may write until the very end
     return *lines;
+}
+
+// The debug output's own file once writeDebugTo() made it; never freed.
+std::atomic<stderrLines*> debugFile{nullptr};
+
+stderrLines& debugOutput()
+{
+    stderrLines* file = debugFile.load(std::memory_order_acquire);
+    return file ? *file : standardError();
+}
+
+// Opens `name` for writing, made with its folder, emptied, unless another
+// process holds its lock; -1 then or on failure (errno says which).
+int openLocked(const QString& name)
+{
+    const QFileInfo info(name);
+    QDir().mkpath(info.absolutePath());
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+        return -1;
+    }
+    return fd;
 }
 
 
@@ -144,6 +186,33 @@ void hostStandardError::start()
 void hostStandardError::finish()
 {
     standardError().finish();
+    if (stderrLines* file = debugFile.load(std::memory_order_acquire))
+        file->finish();
+}
+
+bool hostStandardError::writeDebugTo(const QString& file, QString* opened, QString* error)
+{
+    QString name = file;
+    int fd = openLocked(name);
+    if (fd < 0 && errno == EWOULDBLOCK) {
+        const QFileInfo info(file);
+        const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+        name = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-')
+            + QString::number(::getpid()) + suffix;
+        fd = openLocked(name);
+    }
+    std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    if (!out) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    auto* lines = new stderrLines(out);  // never freed, as standard error's
+    lines->start();
+    debugFile.store(lines, std::memory_order_release);
+    *opened = name;
+    return true;
 }
 
 void hostStandardError::writeLine(const QString& line, bool now)
@@ -151,10 +220,12 @@ void hostStandardError::writeLine(const QString& line, bool now)
     standardError().add(QStringView(line), now);
 }
 
-// Every debug line of the toolkit goes to standard error as it is.
+// Every line of the toolkit goes out as it is: a debug line to the debug
+// output, anything else (information, warnings, errors) to standard error.
 void hostStandardError::messageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    standardError().add(QStringView(message), type == QtFatalMsg);
+    stderrLines& out = type == QtDebugMsg ? debugOutput() : standardError();
+    out.add(QStringView(message), type == QtFatalMsg);
 }
 
 // A line that ends in a line feed gets no second one.
@@ -165,5 +236,5 @@ void hostStandardError::debuggerOutput(const char* line)
     std::size_t size = std::strlen(line);
     if (size > 0 && line[size - 1] == '\n')
         --size;
-    standardError().add(line, size, false);
+    debugOutput().add(line, size, false);
 }

@@ -1,6 +1,7 @@
 // The panel host: loads the plug-ins, opens one panel as its window.
 
 #include "PanelCore.h"
+#include "hostDebugLog.h"
 #include "hostDrivers.h"
 #include "hostFirstPaint.h"
 #include "hostNavigation.h"
@@ -61,6 +62,27 @@ void loadPlugins()
         velk_plugin_loader::loadFolder(canonical.isEmpty() ? named : canonical);
 }
 
+// The debug output (the controls' trace lines) goes to standard error when
+// asked for, otherwise into the workstation's debug log file, which the first
+// line says.
+void placeDebugOutput(bool debugOption)
+{
+    if (velk_hostDebugOnStandardError(debugOption))
+        return;
+    const QByteArray set = qgetenv("CC_WORKSTATION");
+    const int workstation = set.isEmpty() ? 1 : std::atoi(set.constData());
+    const QString wanted = velk_hostDebugLogFile(workstation);
+    QString file, error;
+    if (hostStandardError::writeDebugTo(wanted, &file, &error)) {
+        hostStandardError::writeLine(
+            QStringLiteral("velk-panel-host: debug output in %1 (--debug or VELK_DEBUG=1: here)").arg(file), true);
+    } else {
+        hostStandardError::writeLine(
+            QStringLiteral("velk-panel-host: cannot write the debug output to %1: %2; it comes here").arg(wanted, error),
+            true);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,11 +96,19 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--paths") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
-
+    // Read before the toolkit starts, so that the debug output is placed
+    // before its first line.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     velk_hostOptions options;
     QString error;
-    if (!velk_parseHostArguments(app.arguments().mid(1), &options, &error)) {
+    const bool parsed = velk_parseHostArguments(arguments, &options, &error);
+    if (parsed && !options.help && !options.paths)
+        placeDebugOutput(options.debug);
+    QApplication app(argc, argv);
+
+    if (!parsed) {
         fail(error);
         fail(velk_hostUsage());
         return 1;

@@ -134,7 +134,7 @@ bool panelDesigner::saveWithMessage()
     QString error;
     if (save(&error))
         return true;
-    qDebug().noquote() << QStringLiteral("velk-panel-host: cannot save the panel %1: %2").arg(file, error);
+    qWarning().noquote() << QStringLiteral("velk-panel-host: cannot save the panel %1: %2").arg(file, error);
     QMessageBox::critical(panel, tr("Save"), tr("The panel could not be saved to %1:\n%2").arg(file, error));
     return false;
 }

@@ -147,7 +147,9 @@ void scriptor::createCallback(luaRef& slot, const char* name)
         qDebug().noquote() << QStringLiteral("createCallback \"%1\" SUCCESS").arg(QLatin1String(name));
     } else {
         lua_pop(L, 1);
-        qDebug().noquote() << QStringLiteral("createCallback \"%1\" FAILURE").arg(QLatin1String(name));
+        // No fault: a script defines only the callbacks it needs.
+        qDebug().noquote() << QStringLiteral("createCallback \"%1\" FAILURE: the script defines no %1, which is not called")
+                                  .arg(QLatin1String(name));
     }
 }
 

@@ -151,7 +151,7 @@ logEntry velk_log_driver::takeEntry(const velk_shim_change& change)
 void velk_log_driver::log(const logEntry& entry, logDatabase* database)
 {
     if (database && database->isOpen() && !database->write(entry))
-        qDebug().noquote() << QStringLiteral("velk_log_driver %1: cannot write the entry: %2")
+        qWarning().noquote() << QStringLiteral("velk_log_driver %1: cannot write the entry: %2")
                                   .arg(m_settings.device)
                                   .arg(database->lastError());
     int slot;
@@ -169,7 +169,7 @@ void velk_log_driver::run()
     // The database is written when it exists; the tool makes it.
     logDatabase database(QStringLiteral("velk_log_driver.%1").arg(m_settings.device));
     if (!m_databaseFile.isEmpty() && !database.open(m_databaseFile, false))
-        qDebug().noquote() << QStringLiteral("velk_log_driver %1: reports entries without storing them: %2")
+        qWarning().noquote() << QStringLiteral("velk_log_driver %1: reports entries without storing them: %2")
                                   .arg(m_settings.device)
                                   .arg(database.lastError());
 

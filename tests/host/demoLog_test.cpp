@@ -85,6 +85,7 @@ protected:
         ASSERT_TRUE(copyFacility(qEnvironmentVariable("VELK_SOURCE_DIR") + "/demo/facility", facility()));
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VELK_DEBUG", "1"); // the trace lines the tests read
         environment.insert("CC_ROOT", dir.path());
         environment.insert("CC_SYSTEM", "facility");
         environment.remove("VELK_BROKER");

@@ -58,6 +58,7 @@ TEST(panelHostGuards, aScriptThatNeverEndsOrTakesAllMemoryLeavesTheHostRunning)
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VELK_DEBUG", "1"); // the trace lines the tests read
         environment.insert("CC_ROOT", dir.path());
         environment.insert("CC_SYSTEM", "site");
         QProcess host;

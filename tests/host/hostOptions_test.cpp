@@ -84,7 +84,7 @@ TEST(hostOptions, helpNeedsNoPanel)
     ASSERT_TRUE(velk_parseHostArguments({"--help"}, &options, &error));
     EXPECT_TRUE(options.help);
     EXPECT_EQ(velk_hostUsage(),
-              "usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] PANEL | --paths");
+              "usage: velk-panel-host [--quit-after MS] [--screenshot FILE.png] [--design] [--press BUTTON,...] [--debug] PANEL | --paths");
 }
 
 TEST(hostOptions, pathsNeedNoPanel)

@@ -39,10 +39,13 @@ hostRun runHost(const QStringList& arguments, const QProcessEnvironment& environ
     return run;
 }
 
+// Offscreen, with the debug output (the trace lines these tests read) on
+// standard error.
 QProcessEnvironment offscreen()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("VELK_DEBUG", "1");
     return environment;
 }
 
@@ -100,6 +103,76 @@ TEST(panelHost, saysWhereItFindsItsFiles)
         "help pages: " + source + "/demo/facility/windows/lib/qt_plugins/designer",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// Unless asked for, the trace lines go into the debug log file, which the
+// first line names; the host's own lines stay on standard error.
+TEST(panelHost, writesTheDebugOutputIntoItsFileUnlessAskedFor)
+{
+    const struct
+    {
+        const char* debugVariable; // null: unset
+        bool option;
+        bool onStandardError;
+    } cases[] = {
+        {nullptr, false, false}, {"0", false, false}, {"", false, false},
+        {"1", false, true},      {nullptr, true, true}, {"0", true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << (k.debugVariable ? k.debugVariable : "unset") << " " << k.option);
+        QTemporaryDir dir;
+        const QString log = dir.filePath("state/velk/debug.log");
+        QProcessEnvironment environment = offscreen();
+        environment.remove("VELK_DEBUG");
+        if (k.debugVariable)
+            environment.insert("VELK_DEBUG", k.debugVariable);
+        environment.insert("VELK_DEBUG_LOG", log);
+        QStringList arguments{"--quit-after", "2000", "--press", "nothing"};
+        if (k.option)
+            arguments.prepend("--debug");
+        const hostRun run = runHost(arguments + QStringList{"demo"}, environment);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        QFile file(log);
+        const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        const QString trace = "LUA DEBUG:router_logic: started";
+        EXPECT_TRUE(run.errors.contains("velk-panel-host: no button \"nothing\" to press\n")) << run.errors.toStdString();
+        if (k.onStandardError) {
+            EXPECT_TRUE(run.errors.contains(trace)) << run.errors.toStdString();
+            EXPECT_FALSE(run.errors.contains("debug output in"));
+            EXPECT_FALSE(file.exists());
+        } else {
+            EXPECT_EQ(run.errors.section('\n', 0, 0),
+                      "velk-panel-host: debug output in " + log + " (--debug or VELK_DEBUG=1: here)");
+            EXPECT_FALSE(run.errors.contains("LUA DEBUG:")) << run.errors.toStdString();
+            EXPECT_FALSE(run.errors.contains("createCallback")) << run.errors.toStdString();
+            EXPECT_TRUE(written.contains(trace)) << written.toStdString();
+            EXPECT_TRUE(written.contains("createCallback \"TimerCallback\" FAILURE: the script defines no TimerCallback, which is not called\n"));
+            EXPECT_FALSE(written.contains("no button")) << "the host's own lines are not trace lines";
+        }
+    }
+}
+
+// A second host of the same workstation writes beside the first one's file.
+TEST(panelHost, aSecondHostWritesItsDebugOutputBesideTheFirstOnes)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("debug.log");
+    QProcessEnvironment environment = offscreen();
+    environment.remove("VELK_DEBUG");
+    environment.insert("VELK_DEBUG_LOG", log);
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(VELK_HOST_EXE), {"--quit-after", "8000", "demo"});
+    first.setReadChannel(QProcess::StandardError);
+    ASSERT_TRUE(first.waitForReadyRead(30000));
+    ASSERT_TRUE(QString::fromLocal8Bit(first.readAllStandardError()).startsWith("velk-panel-host: debug output in " + log));
+    const hostRun second = runHost({"--quit-after", "500", "demo"}, environment);
+    first.kill();
+    first.waitForFinished();
+    ASSERT_EQ(second.exitCode, 0) << second.errors.toStdString();
+    const QString line = second.errors.section('\n', 0, 0);
+    EXPECT_TRUE(line.startsWith("velk-panel-host: debug output in " + dir.filePath("debug-"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(".log (--debug or VELK_DEBUG=1: here)")) << line.toStdString();
 }
 
 TEST(panelHost, opensThePanelForDesign)

@@ -28,10 +28,10 @@ TEST_F(scriptorLoadTest, LoadLooksUpTheCallbacksInOrderAndCallsMain)
     EXPECT_TRUE(scriptorProbe::running(*c));
     const QStringList expected = {
         QStringLiteral("createCallback \"RevertiveCallback\" SUCCESS"),
-        QStringLiteral("createCallback \"ButtonCallback\" FAILURE"),
-        QStringLiteral("createCallback \"DatabaseCallback\" FAILURE"),
+        QStringLiteral("createCallback \"ButtonCallback\" FAILURE: the script defines no ButtonCallback, which is not called"),
+        QStringLiteral("createCallback \"DatabaseCallback\" FAILURE: the script defines no DatabaseCallback, which is not called"),
         QStringLiteral("createCallback \"ParentCallback\" SUCCESS"),
-        QStringLiteral("createCallback \"TimerCallback\" FAILURE"),
+        QStringLiteral("createCallback \"TimerCallback\" FAILURE: the script defines no TimerCallback, which is not called"),
         QStringLiteral("createCallback \"Main\" SUCCESS"),
         QStringLiteral("scriptor::load  Main call constructor"),
     };
