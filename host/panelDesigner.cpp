@@ -1,8 +1,10 @@
 #include "panelDesigner.h"
 
 #include "panelControlMark.h"
+#include "panelFile.h"
 #include "panelFileWriter.h"
 #include "panelPasswords.h"
+#include "panelSettingsMerge.h"
 #include "velk_captionTarget.h"
 #include "velk_secret.h"
 
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDebug>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -85,15 +88,50 @@ QMenu* panelDesigner::contextMenu(QWidget* widget, QWidget* parent)
     return menu;
 }
 
+namespace {
+// The control's "return=all" reply, line by line; null when it gives none.
+QStringList settingsOf(QWidget* control, bool* answered)
+{
+    const QString query = QStringLiteral("return=all");
+    QString reply = query;
+    *answered = velk_sendCaption(control, reply) && reply != query;
+    return *answered ? reply.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+}
+
+namespace {
+// The panel file as it stands now, whose commands an edit's changes go into.
+bool readWritten(const QString& file, velk_panelDescription* written, QString* error)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the file: %1").arg(in.errorString());
+        return false;
+    }
+    return velk_parsePanel(in.readAll(), written, error);
+}
+}
+
 bool panelDesigner::edit(QWidget* control)
 {
     if (!canEdit(control))
         return false;
+    placedControl* placed = nullptr;
+    for (placedControl& candidate : controls) {
+        if (candidate.widget == control)
+            placed = &candidate;
+    }
+    bool answered = false;
+    const QStringList before = settingsOf(control, &answered);
     bool changed = false;
     bool suppressInsertEventFilter = false;
     const QPointer<QWidget> guard(control);
     QMetaObject::invokeMethod(control, "edit", Qt::DirectConnection, Q_ARG(bool*, &changed),
                               Q_ARG(bool*, &suppressInsertEventFilter));
+    if (changed && guard && placed && !placed->edited) {
+        placed->edited = true;
+        placed->before = before;
+    }
     if (changed)
         setModified(true);
     return changed && guard;
@@ -101,28 +139,42 @@ bool panelDesigner::edit(QWidget* control)
 
 bool panelDesigner::save(QString* error)
 {
+    velk_panelDescription written;
+    bool read = false;
     QMap<int, velk_panelControlUpdate> updates;
     for (const placedControl& control : std::as_const(controls)) {
         // A control that has gone keeps its element as the file has it.
         if (!control.widget)
             continue;
         velk_panelControlUpdate update;
-        const QString query = QStringLiteral("return=all");
-        QString reply = query;
-        if (velk_sendCaption(control.widget, reply) && reply != query) {
-            update.replaceCommands = true;
-            update.commands = reply.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (control.edited) {
+            if (!read && !readWritten(file, &written, error))
+                return false;
+            read = true;
+            bool answered = false;
+            const QStringList after = settingsOf(control.widget, &answered);
+            const QStringList fileCommands = control.index < written.controls.size()
+                ? written.controls[control.index].commands
+                : QStringList();
+            const QStringList commands = velk_mergeEditedSettings(fileCommands, control.before, after);
+            if (answered && commands != fileCommands) {
+                update.replaceCommands = true;
+                update.commands = commands;
+            }
         }
         if (control.widget->objectName() != control.writtenName)
             update.name = control.widget->objectName();
         if (update.replaceCommands || !update.name.isNull())
             updates.insert(control.index, update);
     }
-    if (!velk_updatePanelFile(file, updates, error))
+    // Nothing changed: the file stays as it is, to the byte.
+    if (!updates.isEmpty() && !velk_updatePanelFile(file, updates, error))
         return false;
     for (placedControl& control : controls) {
         if (control.widget)
             control.writtenName = control.widget->objectName();
+        control.edited = false;
+        control.before.clear();
     }
     setModified(false);
     return true;
@@ -170,7 +222,15 @@ void panelDesigner::offerToMovePasswords()
                                       .arg(password.control->objectName(), password.key, problem);
             continue;
         }
-        // The control holds the reference from now on, and so the file it saves.
+        // The control holds the reference from now on, and so the file it
+        // saves: a change like an edit's.
+        for (placedControl& placed : controls) {
+            if (placed.widget == password.control && !placed.edited) {
+                bool answered = false;
+                placed.before = settingsOf(placed.widget, &answered);
+                placed.edited = true;
+            }
+        }
         QString command = password.key + QLatin1Char('=') + velk_secretReference(name);
         velk_sendCaption(password.control, command);
         qDebug().noquote() << QStringLiteral("velk-panel-host: moved the password of %1 (%2) into the secrets file %3 as \"%4\"")

@@ -40,9 +40,12 @@ public:
     // Runs the control's designer edit; true when the control reports a change.
     bool edit(QWidget* control);
 
-    // Writes every control's settings into the panel file, which is replaced
-    // whole or not at all. A control that does not answer "return=all" keeps
-    // its commands. False, with *error saying why, when nothing was written.
+    // Writes what the edits since the last save changed into the panel file,
+    // which is replaced whole or not at all: an edited control's changed
+    // settings (panelSettingsMerge.h) and new name; everything else stays as
+    // the file has it, and without an edit the file is not written. A control
+    // that does not answer "return=all" keeps its commands. False, with
+    // *error saying why, when nothing was written.
     bool save(QString* error);
 
     bool isModified() const { return modified; }
@@ -63,6 +66,8 @@ private:
         QPointer<QWidget> widget;
         int index;            // its <control> element in the panel file
         QString writtenName;  // its name as the file has it
+        bool edited = false;  // since the last save
+        QStringList before;   // its "return=all" reply before its first edit since then
     };
 
     void offerToMovePasswords();

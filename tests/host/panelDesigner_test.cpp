@@ -5,6 +5,8 @@
 #include "PanelCore.h"
 #include "panelControlMark.h"
 #include "panelFile.h"
+#include "panelSettingsMerge.h"
+#include "qstringPrinter.h"
 #include "velk_captionTarget.h"
 #include "velk_modalDriver.h"
 #include "velk_plugin_loader.h"
@@ -236,8 +238,9 @@ function Main() end
     EXPECT_EQ(description.controls[0].commands, QStringList{"text=Studio A"}) << "a Label has no return=all";
     EXPECT_EQ(description.controls[1].name, "studioLogic");
     EXPECT_EQ(description.controls[1].commands,
-              (QStringList{"scaleWithCanvas=true", "scriptname=keeper", "instance=RTR_STUDIO_A", "group=studio",
-                           "destination=3"}));
+              (QStringList{"scriptname=keeper", "scaleWithCanvas=true", "instance=RTR_STUDIO_A", "group=studio",
+                           "destination=3"}))
+        << "the file's commands where they stood, the edit's changes after them";
 
     // Opened again, the control is the one that was saved.
     const QMap<QString, QString> before = settingsOf(core);
@@ -286,10 +289,8 @@ TEST_F(panelDesignerTest, aLogControlEditedAndSavedComesBackWithItsNewSettings)
     ASSERT_EQ(description.controls.size(), 1);
     EXPECT_EQ(description.controls[0].name, "studioLog");
     EXPECT_EQ(description.controls[0].commands,
-              (QStringList{"dbEnable=false", "dbDriver=", "Database=", "Host=", "User=", "Password=",
-                           "dbEnable_reserve=false", "dbDriver_reserve=", "Database_reserve=", "Host_reserve=",
-                           "User_reserve=", "Password_reserve=", "VelkDriver=30", "ShowGroup=false",
-                           "ShowLocation=true", "Filter.Devices.set=RTR_MAIN; VTR_1", "Filter.Level.All=false",
+              (QStringList{"dbEnable=false", "dbEnable_reserve=false", "ShowLocation=true", "VelkDriver=30",
+                           "ShowGroup=false", "Filter.Devices.set=RTR_MAIN; VTR_1", "Filter.Level.All=false",
                            "Filter.Level.Info=false", "Filter.Level.Minor.Warning=true",
                            "Filter.Level.Major.Warning=true", "Filter.Level.Minor.Alarm=true",
                            "Filter.Level.Major.Alarm=true"}));
@@ -355,11 +356,11 @@ TEST_F(panelDesignerTest, aTableAndAFormEditedAndSavedComeBackWithTheirNewSettin
     ASSERT_EQ(description.controls.size(), 3);
     EXPECT_EQ(description.controls[1].name, "devicesGrid");
     EXPECT_EQ(description.controls[1].commands,
-              (QStringList{"dbDriver=QSQLITE", "Database=" + database, "Host=", "User=", "Password=", "Table=locations",
-                           "ReadOnly=false"}));
+              (QStringList{"dbDriver=QSQLITE", "Database=" + database, "Table=locations", "ReadOnly=false"}))
+        << "no empty Host=, User=, Password=: the edit left them alone";
     EXPECT_EQ(description.controls[2].name, "cameraForm");
     EXPECT_EQ(description.controls[2].commands,
-              (QStringList{"dbDriver=QSQLITE", "Database=" + database, "Host=", "User=", "Password=", "Table=devices",
+              (QStringList{"dbDriver=QSQLITE", "Database=" + database, "Table=devices",
                            "Slave.Field.Add=device_name,placeLabel", "Slave.Field.Add=location,locationLabel",
                            "Filter.Set=kind='camera'"}));
 
@@ -368,6 +369,50 @@ TEST_F(panelDesignerTest, aTableAndAFormEditedAndSavedComeBackWithTheirNewSettin
     ASSERT_TRUE(before.contains("devicesGrid") && before.contains("cameraForm"));
     panel.reset();
     EXPECT_EQ(settingsReopened(file), before);
+}
+
+// The demo panel, saved as a facility engineer saves it: with no edit the file
+// stays as it was to the byte; state the panel reached at run time is not
+// written; an edit of one control changes that control's edited line only.
+TEST_F(panelDesignerTest, theDemoPanelSavedKeepsItsTextAndChangesOnlyWhatWasEdited)
+{
+    const QString file = dir.filePath("demo.velk_ui");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELK_SOURCE_DIR") + "/demo/facility/panels/demo/demo.velk_ui", file));
+    const QByteArray original = readFile(file);
+    PanelCore core;
+    std::unique_ptr<QWidget> panel(core.create(file, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    ASSERT_TRUE(panel);
+    panelDesigner designer(panel.get(), file, core.widgetList());
+    QString error;
+
+    ASSERT_TRUE(designer.save(&error)) << error.toStdString();
+    EXPECT_EQ(readFile(file), original) << "no edit, no change";
+
+    // The log control steers the form; the form's edit, OK at once, keeps
+    // that out of the file, and so do the defaults its dialog sends.
+    QWidget* form = controlNamed(core, "deviceForm");
+    ASSERT_TRUE(form);
+    QString steer = "Filter.Set=device_name='RTR_MAIN'";
+    velk_sendCaption(form, steer);
+    velk_whenShown("velk_data_form_edit", [](QWidget* dialog) {
+        dialog->findChild<QPushButton*>("buttonOk")->click();
+    });
+    ASSERT_TRUE(designer.edit(form));
+    ASSERT_TRUE(designer.save(&error)) << error.toStdString();
+    EXPECT_EQ(readFile(file).toStdString(), original.toStdString()) << "neither run-time state nor defaults written";
+
+    QWidget* log = controlNamed(core, "log");
+    ASSERT_TRUE(log);
+    velk_whenShown("chronicle_edit", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("velkDriver")->setText("31");
+        dialog->findChild<QPushButton*>("buttonOk")->click();
+    });
+    ASSERT_TRUE(designer.edit(log));
+    ASSERT_TRUE(designer.save(&error)) << error.toStdString();
+    QByteArray expected = original;
+    expected.replace("<command>VelkDriver=30</command>", "<command>VelkDriver=31</command>");
+    ASSERT_NE(expected, original);
+    EXPECT_EQ(readFile(file).toStdString(), expected.toStdString()) << "one line of the log control";
 }
 
 TEST_F(panelDesignerTest, aCancelledEditLeavesThePanelUnchanged)
@@ -499,6 +544,32 @@ TEST_F(panelDesignerTest, closingWithUnsavedChangesAsksFirst)
     EXPECT_TRUE(made.panel.close());
     ASSERT_TRUE(velk_readPanelFile(made.file, &description, &error));
     EXPECT_EQ(description.controls[0].commands, QStringList{"level=10"}) << "discarded";
+}
+
+
+// What an edit writes: the settings it changed, where the file had them.
+TEST(panelSettingsMerge, writesTheSettingsAnEditChangedWhereTheFileHasThem)
+{
+    const struct
+    {
+        const char* name;
+        QStringList file, before, after, merged;
+    } cases[] = {
+        {"nothing changed", {"a=1", "b=2"}, {"a=1", "b=2", "Host="}, {"a=1", "b=2", "Host="}, {"a=1", "b=2"}},
+        {"a value changed in place", {"a=1", "b=2"}, {"a=1", "b=2"}, {"a=5", "b=2"}, {"a=5", "b=2"}},
+        {"a new setting at the end", {"b=2"}, {"b=2"}, {"b=2", "c=3"}, {"b=2", "c=3"}},
+        {"an empty new setting is a default", {"b=2"}, {"b=2", "Host=x"}, {"b=2", "Host="}, {"b=2"}},
+        {"an emptied setting the file has", {"Host=x"}, {"Host=x"}, {"Host="}, {"Host="}},
+        {"run-time state is left out", {"Table=t"}, {"Table=t", "Filter.Set=a='1'"}, {"Table=t", "Filter.Set=a='1'"},
+         {"Table=t"}},
+        {"a setting the edit dropped goes", {"a=1", "b=2"}, {"a=1", "b=2"}, {"b=2"}, {"b=2"}},
+        {"a repeated setting as a whole", {"x=0", "Add=a,1", "Add=b,2", "y=0"}, {"Add=a,1", "Add=b,2"},
+         {"Add=a,1", "Add=c,3", "Add=d,4"}, {"x=0", "Add=a,1", "Add=c,3", "Add=d,4", "y=0"}},
+        {"a value holding =", {"mode=auto=x"}, {"mode=auto=x"}, {"mode=auto=y"}, {"mode=auto=y"}},
+        {"commands the control does not report stay", {"reset", "a=1"}, {"a=1"}, {"a=2"}, {"reset", "a=2"}},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(velk_mergeEditedSettings(k.file, k.before, k.after), k.merged) << k.name;
 }
 
 } // namespace
