@@ -6,6 +6,7 @@
 #include "dbConnection.h"
 #include "faultTranslator.h"
 #include "logFilter.h"
+#include "logFollow.h"
 #include "logInstanceRegistry.h"
 #include "logLbi.h"
 #include "logLbiColour.h"
@@ -58,6 +59,17 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
     scrollTimer = new QTimer(this);
     scrollTimer->setSingleShot(true);
     connect(scrollTimer, &QTimer::timeout, this, &chronicle::StartScroll);
+    follow = new logFollow(this, {[this] { pauseFollowing(); },
+                                  [this] {
+                                      autoFollow = false;
+                                      scrollTimer->stop();
+                                  },
+                                  [this] {
+                                      scrollTimer->stop();
+                                      StartScroll();
+                                  },
+                                  [this] { return autoFollow; }, [this] { return scrollMode == ScrollAuto; },
+                                  [this] { return sortAscending; }});
     connect(this, &QTreeWidget::currentItemChanged, this, &chronicle::selectionChanged);
 
     reloadTimer = new QTimer(this);
@@ -364,7 +376,7 @@ void chronicle::selectionChanged(QTreeWidgetItem* lvi)
 void chronicle::itemClicked(QTreeWidgetItem* item)
 {
     Q_UNUSED(item);
-    pauseFollowing();
+    follow->pressed();
     if (notifyPressed)
         notifyHost("pressed");
 }
@@ -377,26 +389,17 @@ void chronicle::mousePressEvent(QMouseEvent* event)
 
 void chronicle::keyPressEvent(QKeyEvent* event)
 {
-    if (scrollMode == ScrollAuto) {
-        switch (event->key()) {
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            pauseFollowing();
-            break;
-        default:
-            break;
-        }
-    }
+    const int key = event->key();
     QTreeWidget::keyPressEvent(event);
+    // Where the key took the view decides how following pauses.
+    if (scrollMode == ScrollAuto && logFollow::isNavigationKey(key))
+        follow->keyHandled(key);
 }
 
 void chronicle::StartScroll()
 {
     autoFollow = true;
+    follow->resumed();
     if (scrollMode == ScrollAuto || scrollMode == ScrollAlways) {
         selectEnd();
         showCurrent();

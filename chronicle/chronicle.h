@@ -34,6 +34,7 @@ class QTimer;
 class chronicle_getData;
 class dbConnection;
 class logFilter;
+class logFollow;
 class logLbi;
 class logLbiColour;
 class logPrintAfterLoad;
@@ -194,6 +195,7 @@ private:
     // Prints with the colour set above; holds "PrintPdf", which "reset" keeps.
     std::unique_ptr<logPrinter> printer;
     logPrintAfterLoad* printAfterLoad = nullptr; // a child of the control
+    logFollow* follow = nullptr;                  // a child of the control: when following pauses (logFollow.h)
     QSet<logLbi*> statusItems;     // the loading chain's progress entries
     QSet<logLbi*> messageItems;    // the databases' messages; they stay until the next reload
     QSet<logLbi*> replacedByLoad;  // entries the running load's rows replace

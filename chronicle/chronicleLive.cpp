@@ -4,6 +4,7 @@
 
 #include "LogDrawEvent.h"
 #include "logFilter.h"
+#include "logFollow.h"
 #include "logInstanceRegistry.h"
 #include "logLbi.h"
 #include "logQueue.h"
@@ -65,6 +66,8 @@ void chronicle::processRevertive(int device, int index, const std::string& value
         if (autoFollow) {
             setCurrentItem(entry);
             scrollToItem(entry);
+        } else {
+            follow->arrived();
         }
     }
 

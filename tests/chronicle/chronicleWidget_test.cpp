@@ -1,8 +1,14 @@
 // The log control as a widget: selection and its slaves, notifications,
 // pressing and keys, following new entries, database messages, destruction.
 #include "chronicleFixture.h"
+#include "velk_modalDriver.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
+#include <functional>
 #include <QWidget>
 
 namespace {
@@ -173,7 +179,7 @@ TEST_F(chronicleWidgetTest, NavigationKeysPauseOnlyInAutoMode)
     };
     const Case cases[] = {
         {"Auto", Qt::Key_Up, true},        {"Auto", Qt::Key_Down, true},   {"Auto", Qt::Key_Home, true},
-        {"Auto", Qt::Key_End, true},       {"Auto", Qt::Key_PageUp, true}, {"Auto", Qt::Key_PageDown, true},
+        {"Auto", Qt::Key_End, false},      {"Auto", Qt::Key_PageUp, true}, {"Auto", Qt::Key_PageDown, true},
         {"Auto", Qt::Key_Left, false},     {"Auto", Qt::Key_Right, false}, {"Auto", Qt::Key_A, false},
         {"Always", Qt::Key_Up, false},     {"Never", Qt::Key_Down, false},
     };
@@ -190,6 +196,103 @@ TEST_F(chronicleWidgetTest, NavigationKeysPauseOnlyInAutoMode)
             EXPECT_NE(log->currentItem(), before) << "the key still reaches the list";
         }
     }
+}
+
+// Reading back: the wheel, the scroll bar, the keys or a press away from the
+// newest entries hold the view and the selection where the operator put them,
+// and the list says so, with the entries that arrived meanwhile, until the
+// view is at the newest end again or End is pressed.
+TEST_F(chronicleWidgetTest, ReadingBackHoldsTheViewUntilTheNewestEndOrEnd)
+{
+    panel->show();
+    log->setFocus();
+    for (int second = 0; second < 60; ++second)
+        add("d", second);
+    QScrollBar* bar = log->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "more entries than the list shows";
+    int minute = 1;
+    const auto arrive = [&](int count) {
+        for (int n = 0; n < count; ++n)
+            chronicleProbe::report(*log, logReport(QString("2024-03-07 10:%1:00").arg(minute++, 2, 10, QChar('0')), 0,
+                                                   "proc", "new", "grp", 1, 0, "text"));
+    };
+    const auto notice = [&]() -> QString {
+        auto* label = log->findChild<QLabel*>("followNotice");
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    const auto newest = [&] { return log->topLevelItem(log->topLevelItemCount() - 1); };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> readBack;
+        std::function<void()> comeBack;
+    } ways[] = {
+        {"the wheel",
+         [&] {
+             QWheelEvent wheel(QPointF(50, 50), log->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 360),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(log->viewport(), &wheel);
+         },
+         [&] {
+             QWheelEvent wheel(QPointF(50, 50), log->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                               QPoint(0, -120 * 200), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(log->viewport(), &wheel);
+         }},
+        {"the scroll bar", [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); },
+         [&] { bar->triggerAction(QAbstractSlider::SliderToMaximum); }},
+        {"page up, then End", [&] { QTest::keyClick(log, Qt::Key_PageUp); }, [&] { QTest::keyClick(log, Qt::Key_End); }},
+        {"a press after scrolling, then page down to the end",
+         [&] {
+             bar->setValue(0);
+             QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, log->visualItemRect(entry(log, 2)).center());
+         },
+         [&] {
+             for (int n = 0; n < 40 && !chronicleProbe::autoFollow(*log); ++n)
+                 QTest::keyClick(log, Qt::Key_PageDown);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        log->StartScroll();
+        ASSERT_EQ(log->currentItem(), newest());
+        ASSERT_EQ(bar->value(), bar->maximum());
+        way.readBack();
+        EXPECT_FALSE(chronicleProbe::autoFollow(*log));
+        EXPECT_FALSE(chronicleProbe::scrollTimer(*log)->isActive()) << "held, not paused for 30 s";
+        EXPECT_LT(bar->value(), bar->maximum());
+        EXPECT_EQ(notice(), "Following paused - End follows the newest entries");
+        const int value = bar->value();
+        QTreeWidgetItem* current = log->currentItem();
+
+        arrive(1);
+        EXPECT_EQ(notice(), "Following paused: 1 new entry - End follows the newest entries");
+        arrive(2);
+        EXPECT_EQ(log->currentItem(), current) << "the selection stays";
+        EXPECT_EQ(bar->value(), value) << "the view stays";
+        EXPECT_EQ(notice(), "Following paused: 3 new entries - End follows the newest entries");
+
+        way.comeBack();
+        EXPECT_TRUE(chronicleProbe::autoFollow(*log));
+        EXPECT_EQ(log->currentItem(), newest());
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(notice(), "");
+        arrive(1);
+        EXPECT_EQ(log->currentItem(), newest()) << "following again";
+    }
+
+    // A press with the newest entries in view pauses for 30 s, and says so.
+    log->StartScroll();
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, log->visualItemRect(newest()).center());
+    EXPECT_TRUE(chronicleProbe::scrollTimer(*log)->isActive());
+    EXPECT_EQ(chronicleProbe::scrollTimer(*log)->interval(), 30000);
+    EXPECT_EQ(notice(), "Following paused - End follows the newest entries");
+    arrive(1);
+    EXPECT_EQ(notice(), "Following paused: 1 new entry - End follows the newest entries");
+    velk_keepScreenshot(panel.get(), "chronicleFollowPaused");
+    chronicleProbe::scrollTimer(*log)->stop();
+    log->StartScroll();
+    EXPECT_EQ(notice(), "");
 }
 
 TEST_F(chronicleWidgetTest, NeverModeStillPausesAndTheEndOfThePauseSelectsNothing)
