@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QTreeWidget>
+#include <utility>
 
 bool logLbi::showMilliseconds = false;
 int logLbi::minimumHeight = 0;
@@ -142,6 +143,31 @@ QString logLbi::displayText(int column) const
     return QString();
 }
 
+QString logLbi::toolTipText() const
+{
+    QString when = m_dateTime.toString(QStringLiteral("ddd MMM d yyyy  hh:mm:ss")) + msecText(m_msec);
+    QString how = levelWord(m_level);
+    if (m_level != LevelInfo)
+        how += QLatin1String(", ") + stateWord(m_state);
+    QStringList from;
+    for (const auto& [label, value] : {std::pair{"Device", m_device}, std::pair{"Location", m_location},
+                                       std::pair{"Process", m_process}, std::pair{"Group", m_group}}) {
+        if (!value.isEmpty())
+            from.append(QLatin1String(label) + QLatin1Char(' ') + value.toHtmlEscaped());
+    }
+    QString text = m_text.toHtmlEscaped();
+    text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return QStringLiteral("<qt><b>%1</b> - %2<br>%3<p>%4</p></qt>")
+        .arg(when.toHtmlEscaped(), how.toHtmlEscaped(), from.join(QLatin1String(", ")), text);
+}
+
+QVariant logLbi::data(int column, int role) const
+{
+    if (role == Qt::ToolTipRole)
+        return toolTipText();
+    return QTreeWidgetItem::data(column, role);
+}
+
 QString logLbi::asRevertiveText() const
 {
     return QStringList{m_dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QString::number(m_msec), m_process,
@@ -227,6 +253,9 @@ void logLbi::paintCell(QPainter* painter, const QPalette& colourGroup, int colum
     }
 
     painter->setPen(textColour);
-    painter->drawText(QRect(QPoint(0, offset), QPoint(width - 1, height - 1 + offset)), alignment,
-                      displayText(column));
+    // A text wider than its cell (bold, when selected) ends in an ellipsis
+    // a little short of the next column.
+    constexpr int gap = 4;
+    const QString shown = QFontMetrics(font).elidedText(displayText(column), Qt::ElideRight, qMax(0, width - gap));
+    painter->drawText(QRect(QPoint(0, offset), QPoint(width - 1 - gap, height - 1 + offset)), alignment, shown);
 }

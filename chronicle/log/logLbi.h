@@ -39,6 +39,10 @@ public:
 
     QString displayText(int column) const;
     QString asRevertiveText() const;
+    // The whole entry, for its tool tip: when, level and state, where from,
+    // and the full text, wrapped.
+    QString toolTipText() const;
+    QVariant data(int column, int role) const override;
 
     // Negative, zero or positive like the sort texts of the column; State
     // and Level compare as numbers.

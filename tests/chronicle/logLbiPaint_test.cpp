@@ -3,6 +3,7 @@
 #include "logLbi.h"
 #include "logLbiColour.h"
 #include "logLbiDelegate.h"
+#include "qstringPrinter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -154,5 +155,38 @@ TEST_F(logLbiPaintTest, WithoutColoursBlackOnWhite)
     }
     EXPECT_EQ(image.pixelColor(150, 1), QColor("white"));
     EXPECT_GT(count(image, QRect(0, 0, 200, entry.height()), QColor("black")), 0);
+}
+
+// A selected entry's bold text that is wider than its cell stops short of
+// the next column.
+TEST_F(logLbiPaintTest, BoldTextOfTheSelectedEntryStaysInItsColumn)
+{
+    logLbi* entry = add(1, 0, "a text much wider than the two hundred pixels of its column, and more");
+    entry->setSelected(true);
+    const QImage image = render();
+    const QRect cell = view.visualItemRect(entry);
+    const QColor text = colours.textColour(0, 1);
+    // The last pixels of the column hold no text.
+    EXPECT_EQ(count(image, QRect(196, cell.top() + 3, 4, cell.height() - 6), text), 0);
+    EXPECT_GT(count(image, QRect(0, cell.top() + 3, 190, cell.height() - 6), text), 50);
+}
+
+// The tool tip shows the whole entry, its text wrapped; the location comes
+// from the demo facility.
+TEST(logLbiToolTip, ShowsTheWholeEntry)
+{
+    QTreeWidget view;
+    view.setHeaderLabels({"Date & Time", "Text"});
+    const QString text = "Tape transport fault on VTR 1: <capstan> servo lost lock & the machine stopped; "
+                         "the operator was told to re-thread the tape before the next recording";
+    auto* alarm = new logLbi(&view, QDate(2024, 3, 7), QTime(10, 0, 5), 42, 5, 1, "VTR_1", "transport", "MCR", text,
+                             nullptr);
+    auto* info = new logLbi(&view, QDate(2024, 3, 7), QTime(10, 0, 6), 0, 1, 0, "CLOCK_MCR", "", "", "Sync", nullptr);
+    EXPECT_EQ(alarm->data(1, Qt::ToolTipRole).toString().toStdString(),
+              ("<qt><b>Thu Mar 7 2024  10:00:05.042</b> - Major Alarm, Fail<br>"
+              "Device VTR_1, Location Tape Room, Process transport, Group MCR<p>" + text.toHtmlEscaped() + "</p></qt>").toStdString());
+    EXPECT_EQ(info->data(0, Qt::ToolTipRole).toString().toStdString(),
+              "<qt><b>Thu Mar 7 2024  10:00:06.000</b> - Information<br>Device CLOCK_MCR, Location MCR<p>Sync</p></qt>");
+    EXPECT_EQ(alarm->data(1, Qt::DisplayRole), alarm->QTreeWidgetItem::data(1, Qt::DisplayRole));
 }
 }
