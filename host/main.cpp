@@ -10,6 +10,7 @@
 #include "hostPaths.h"
 #include "hostPresses.h"
 #include "hostStandardError.h"
+#include "hostWindow.h"
 #include "hostWindowTitle.h"
 #include "panelDesigner.h"
 #include "panelPasswords.h"
@@ -144,9 +145,14 @@ int main(int argc, char** argv)
     }
 
     hostDrivers drivers;
+    // A panel may ask to be scaled with its window; PanelCore says what is
+    // wrong with a file it cannot read.
+    velk_panelDescription asked;
+    QString unread;
+    const bool scaled = velk_readPanelFile(velk_panelFilePath(options.panel), &asked, &unread) && asked.scaleWithCanvas;
     PanelCore core;
-    std::unique_ptr<QWidget> panel(
-        core.create(options.panel, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, false, false));
+    std::unique_ptr<QWidget> panel(core.create(options.panel, nullptr, nullptr, nullptr, true, true, 1.0, 1.0, scaled,
+                                               scaled && asked.scaleFontWithCanvas));
     if (!panel) {
         fail(QStringLiteral("cannot open panel %1").arg(options.panel));
         return 1;
@@ -158,8 +164,15 @@ int main(int argc, char** argv)
     panelSayClearPasswords(options.panel, core.widgetList());
     QSet<QString> clearPasswordsSaid;
     const int workstation = std::atoi(qgetenv("CC_WORKSTATION").constData());
-    panel->setWindowTitle(velk_hostWindowTitle(
-        panel->windowTitle().isEmpty() ? panel->objectName() : panel->windowTitle(), workstation, options.design));
+    const QString title = velk_hostWindowTitle(
+        panel->windowTitle().isEmpty() ? panel->objectName() : panel->windowTitle(), workstation, options.design);
+    // Holds the panel when the panel is not the window itself; the panel
+    // goes first (below), and nothing returns before that.
+    std::unique_ptr<QWidget> frame;
+    QWidget* window = velk_hostWindowFor(panel.get(), scaled);
+    if (window != panel.get())
+        frame.reset(window);
+    window->setWindowTitle(title);
     std::unique_ptr<panelDesigner> designer;
     if (options.design)
         designer = std::make_unique<panelDesigner>(panel.get(), velk_panelFilePath(options.panel), core.widgetList());
@@ -197,10 +210,11 @@ int main(int argc, char** argv)
     if (options.quitAfter >= 0)
         QTimer::singleShot(options.quitAfter, &app, &QCoreApplication::quit);
 
-    panel->show();
+    window->show();
     presses.start();
     const int result = app.exec();
     designer.reset();
-    panel.reset();
+    panel.reset(); // out of its frame first: the frame would take it along
+    frame.reset();
     return screenshotFailed ? 1 : result;
 }

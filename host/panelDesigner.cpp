@@ -38,9 +38,11 @@ panelDesigner::panelDesigner(QWidget* panel, const QString& file, const QWidgetL
     connect(saveNow, &QAction::triggered, this, &panelDesigner::saveWithMessage);
     if (panel) {
         panel->addAction(saveNow);
-        if (!panel->windowTitle().contains(QLatin1String("[*]")))
-            panel->setWindowTitle(panel->windowTitle() + QLatin1String("[*]"));
-        panel->installEventFilter(this);
+        // The window the panel is shown in: the panel, or the host's frame around it.
+        QWidget* window = panel->window();
+        if (!window->windowTitle().contains(QLatin1String("[*]")))
+            window->setWindowTitle(window->windowTitle() + QLatin1String("[*]"));
+        window->installEventFilter(this);
     }
     qApp->installEventFilter(this);
 }
@@ -242,7 +244,7 @@ void panelDesigner::setModified(bool value)
 {
     modified = value;
     if (panel)
-        panel->setWindowModified(value);
+        panel->window()->setWindowModified(value);
 }
 
 // True when the window may close: nothing unsaved, or the designer chose.
@@ -265,7 +267,7 @@ bool panelDesigner::closeRequested()
 
 bool panelDesigner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched == panel) {
+    if (event->type() == QEvent::Close && panel && watched == panel->window()) {
         if (!closeRequested()) {
             event->ignore();
             return true;

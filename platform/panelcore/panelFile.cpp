@@ -103,6 +103,11 @@ bool velk_parsePanel(const QByteArray& text, velk_panelDescription* panel, QStri
     if (!readNumber(root, who, "width", true, &width, error) || !readNumber(root, who, "height", true, &height, error))
         return false;
     panel->size = QSize(width, height);
+    const auto flag = [&root](const char* name) {
+        return root.attribute(QLatin1String(name)).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    };
+    panel->scaleWithCanvas = flag("scaleWithCanvas");
+    panel->scaleFontWithCanvas = panel->scaleWithCanvas && flag("scaleFontWithCanvas");
     for (QDomElement e = root.firstChildElement(QStringLiteral("control")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("control"))) {
         velk_panelControl control;

@@ -26,6 +26,10 @@ struct velk_panelControl
 struct velk_panelDescription
 {
     QSize size;
+    // The panel asks its window to scale it (panelCanvasScaler), fonts too:
+    // the attributes scaleWithCanvas="true" and scaleFontWithCanvas="true".
+    bool scaleWithCanvas = false;
+    bool scaleFontWithCanvas = false;
     QList<velk_panelControl> controls; // in file order
 };
 
