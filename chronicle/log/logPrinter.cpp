@@ -6,6 +6,7 @@
 #include "logPrinterDevice.h"
 #include "ownLibrary.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -122,7 +123,14 @@ bool logPrinter::printEntries(const QList<const logLbi*>& entries)
 
     const int pageWidth = printer.width();
     const int pageHeight = printer.height();
-    const double scale = double(pageWidth) / qMax(1, m_view->width());
+    const QList<int> columns = shownColumns(m_view);
+    // The list's width fills the page, unless that leaves the last column
+    // (the text) less than a quarter of it: then the others shrink.
+    int fixedWidth = 0;
+    for (qsizetype i = 0; i + 1 < columns.size(); ++i)
+        fixedWidth += m_view->columnWidth(columns[i]);
+    const double scale = qMin(double(pageWidth) / qMax(1, m_view->width()),
+                              fixedWidth > 0 ? 0.75 * pageWidth / fixedWidth : 1e9);
     QFont font = painter.font();
     font.setPixelSize(qMax(1, int(QFontMetrics(m_view->font()).ascent() * scale)));
     painter.setFont(font);
@@ -130,24 +138,45 @@ bool logPrinter::printEntries(const QList<const logLbi*>& entries)
     const int lineHeight = 2 * ascent;
     const int margin = ascent / 2;
 
-    const QList<int> columns = shownColumns(m_view);
     auto printedWidth = [&](int column) { return int(m_view->columnWidth(column) * scale + margin); };
+    // The last column takes the rest of the page.
+    auto cellWidth = [&](int column, int x) {
+        return column == columns.last() ? qMax(0, pageWidth - 1 - x) : qMin(printedWidth(column), pageWidth - 1 - x);
+    };
+
+    // Every page: a title line with the print time, the column titles, the
+    // entries, and its number at the foot.
+    const int rowsPerPage = qMax(1, (pageHeight - 3 * lineHeight) / lineHeight);
+    const int pages = int((entries.size() + rowsPerPage - 1) / rowsPerPage);
+    const QString title = (m_view->objectName().isEmpty() ? QStringLiteral("Log") : m_view->objectName())
+        + QStringLiteral(" - printed ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    int page = 0;
+    const auto pageFrame = [&] {
+        ++page;
+        painter.setPen(Qt::black);
+        font.setWeight(QFont::Normal);
+        painter.setFont(font);
+        painter.drawText(textRect(0, pageWidth, lineHeight, lineHeight, margin), Qt::AlignLeft | Qt::AlignTop, title);
+        painter.drawText(textRect(0, pageWidth, pageHeight - margin, lineHeight, margin), Qt::AlignRight | Qt::AlignTop,
+                         QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+    };
     const QPen hairline(QColor(QStringLiteral("lightGray")), 0);
     const QPen heavy(Qt::black, pageWidth / 350);
 
-    int y = lineHeight;
+    int y = 2 * lineHeight;
     bool headerDue = true;
     for (qsizetype index = 0; index < entries.size(); ++index) {
         const logLbi* entry = entries[index];
         if (headerDue) {
             headerDue = false;
+            pageFrame();
             painter.setPen(Qt::black);
             painter.setBrush(Qt::white);
             font.setWeight(QFont::Bold);
             painter.setFont(font);
             int x = 0;
             for (int column : columns) {
-                const int width = printedWidth(column);
+                const int width = cellWidth(column, x);
                 painter.drawText(textRect(x, width, y, lineHeight, margin), Qt::AlignLeft | Qt::AlignTop,
                                  m_view->headerItem()->text(column));
                 x += width;
@@ -166,10 +195,8 @@ bool logPrinter::printEntries(const QList<const logLbi*>& entries)
         }
         int x = 0;
         for (int column : columns) {
-            int width = printedWidth(column);
             // The last cells are cut at the right edge of the page.
-            if (x + width >= pageWidth)
-                width = pageWidth - 1 - x;
+            const int width = cellWidth(column, x);
             painter.setBrush(background);
             painter.setPen(selected ? heavy : hairline);
             painter.drawRect(x, y - lineHeight, width, lineHeight);
@@ -182,9 +209,9 @@ bool logPrinter::printEntries(const QList<const logLbi*>& entries)
         y += lineHeight;
         // A new page only for an entry still to come: a full last page is not
         // followed by an empty one.
-        if (y > pageHeight && index + 1 < entries.size()) {
+        if ((index + 1) % rowsPerPage == 0 && index + 1 < entries.size()) {
             printer.newPage();
-            y = lineHeight;
+            y = 2 * lineHeight;
             headerDue = true;
         }
     }

@@ -1,9 +1,11 @@
 #pragma once
-// Prints the log list as a table: the column titles in bold at the top of
-// every page, then one row per entry in the entry's own colours, the selected
-// entry framed in a heavy black line and written in bold. The list's columns,
+// Prints the log list as a table: on every page a title line (the control's
+// name and the print time), the column titles in bold, then one row per entry
+// in the entry's own colours, the selected entry framed in a heavy black line
+// and written in bold, and "Page N of M" at the foot. The list's columns,
 // their order and widths decide the printed columns, scaled so that the list's
-// width fills the page width.
+// width fills the page width, but never so that the last column (the text)
+// gets less than a quarter of it; the last column takes the rest of the page.
 //
 // The pages go to a PDF file when the control names one ("PrintPdf") or the
 // host does (the environment variable VELK_PRINT_PDF), in that order, and

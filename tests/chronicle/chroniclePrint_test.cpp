@@ -68,8 +68,11 @@ TEST_F(chroniclePrintTest, PrintAllPutsEveryEntryIntoTheControlsPdfFile)
     EXPECT_EQ(send(c, "PrintAll"), "PrintAll") << "a command is not rewritten";
     ASSERT_EQ(pdfPages::count(pdf), 1);
     // The control's own columns, titles first.
-    EXPECT_EQ(pdfPages::text(pdf).trimmed().section('\n', 0, 0).simplified(),
+    // A title line with the control's name and the print time, then the titles.
+    EXPECT_TRUE(pdfPages::text(pdf).trimmed().section('\n', 0, 0).simplified().startsWith("log - printed "));
+    EXPECT_EQ(pdfPages::text(pdf).trimmed().section('\n', 1, 1).simplified(),
               "Date & Time Group Device Process State Level Text");
+    EXPECT_EQ(pdfPages::text(pdf).trimmed().section('\n', -1).simplified(), "Page 1 of 1");
     EXPECT_EQ(printedEntries(pdf), pdfPages::entryNames(0, 11));
 
     // The PDF file a host names comes second; each print replaces the file.

@@ -8,10 +8,12 @@
 #include "velk_debugCapture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -109,6 +111,17 @@ QStringList textLines(const QString& text)
     return lines;
 }
 
+// The same without a page's title line ("NAME - printed <time>") and its
+// number at the foot ("Page N of M"), which are checked here.
+QStringList tableLines(const QString& text, int page = 1, int pages = 1)
+{
+    QStringList lines = textLines(text);
+    static const QRegularExpression title("^Log - printed \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$");
+    EXPECT_TRUE(title.match(lines.value(0)).hasMatch()) << qPrintable(lines.value(0));
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+    return lines.mid(1, lines.size() - 2);
+}
+
 using pdfPages::entryNames;
 
 class logPrinterTest : public ::testing::Test
@@ -183,7 +196,7 @@ TEST_F(logPrinterTest, OnePageInTheEntriesColoursWithTheHeaderInBold)
     ASSERT_TRUE(printer.printAll());
     ASSERT_EQ(pdfPages::count(pdf), 1);
 
-    const QStringList lines = textLines(pdfPages::text(pdf));
+    const QStringList lines = tableLines(pdfPages::text(pdf));
     ASSERT_EQ(lines.size(), 6) << qPrintable(lines.join('\n'));
     EXPECT_EQ(lines[0], "Date & Time Group Device Location Process State Level Text");
     EXPECT_EQ(lines[1], "Thu Mar 7 2024 10:00:00 grp RTR_MAIN MCR proc Information information entry");
@@ -279,7 +292,7 @@ TEST_F(logPrinterTest, ALongLogGoesOnTwoPagesWithTheHeaderOnBoth)
     const QString first = pdfPages::text(pdf, 1);
     const QString second = pdfPages::text(pdf, 2);
     for (const QString& text : {first, second})
-        EXPECT_TRUE(text.trimmed().startsWith("Date & Time")) << qPrintable(text.left(200));
+        EXPECT_TRUE(tableLines(text, text == first ? 1 : 2, 2).value(0).startsWith("Date & Time")) << qPrintable(text.left(200));
     const QStringList onFirst = entryNames(first);
     const QStringList onSecond = entryNames(second);
     EXPECT_GT(onFirst.size(), 20);
@@ -307,7 +320,7 @@ TEST_F(logPrinterTest, ALongLogGoesOnTwoPagesWithTheHeaderOnBoth)
     ASSERT_TRUE(printer.printAll());
     ASSERT_EQ(pdfPages::count(pdf), 2);
     EXPECT_EQ(entryNames(pdfPages::text(pdf, 2)), QStringList{QStringLiteral("entry %1").arg(onFirst.size())});
-    EXPECT_TRUE(pdfPages::text(pdf, 2).trimmed().startsWith("Date & Time"));
+    EXPECT_TRUE(tableLines(pdfPages::text(pdf, 2), 2, 2).value(0).startsWith("Date & Time"));
 }
 
 TEST_F(logPrinterTest, CellsPastTheRightEdgeAreCut)
@@ -327,7 +340,14 @@ TEST_F(logPrinterTest, CellsPastTheRightEdgeAreCut)
 
     const QList<band> bands = bandsDown(image, area.left() + area.width() / 2);
     ASSERT_FALSE(bands.isEmpty());
-    const band alarm = bands[0];
+    // The first band in the alarm's colour: the title and the titles above it are text.
+    band alarm = bands[0];
+    for (const band& b : bands) {
+        if (near(b.colour, QColor("darkRed"))) {
+            alarm = b;
+            break;
+        }
+    }
     ASSERT_TRUE(near(alarm.colour, QColor("darkRed")));
     const int alarmY = (alarm.top + alarm.bottom) / 2;
     const int textY = alarmY + (alarm.bottom - alarm.top);
@@ -346,6 +366,25 @@ TEST_F(logPrinterTest, CellsPastTheRightEdgeAreCut)
     EXPECT_EQ(countPixels(image, pastEdge, [](const QColor& c) { return !near(c, Qt::white, 12); }), 0);
 }
 
+// A list narrower than its columns at their default widths shows its Text
+// column past its right edge; the printed Text column keeps a quarter of the page.
+TEST_F(logPrinterTest, TheTextColumnStaysReadableWhenTheListIsNarrow)
+{
+    view.resize(600, 400);
+    QApplication::processEvents();
+    ASSERT_GT(view.header()->length(), view.width() + 200) << "the Text column lies beyond the list's right edge";
+    for (int n = 0; n < 5; ++n)
+        add(1, 0, QStringLiteral("entry %1 - the whole text of a long entry").arg(n));
+    ASSERT_TRUE(printer.printAll());
+    const QStringList lines = tableLines(pdfPages::text(pdf));
+    ASSERT_EQ(lines.size(), 6) << qPrintable(lines.join('\n'));
+    for (int n = 0; n < 5; ++n)
+        EXPECT_TRUE(lines[n + 1].endsWith(QStringLiteral("entry %1 - the whole text of a long entry").arg(n)))
+            << qPrintable(lines[n + 1]);
+    QDir().mkpath(VELK_SCREENSHOT_DIR);
+    pdfPages::render(pdf, 1, 60).save(QStringLiteral(VELK_SCREENSHOT_DIR "/logPrintedPage.png"));
+}
+
 TEST_F(logPrinterTest, PrintedTextsAreTheListsTexts)
 {
     // A hidden column is not printed; the texts are those shown, with the
@@ -355,7 +394,7 @@ TEST_F(logPrinterTest, PrintedTextsAreTheListsTexts)
     add(1, 1, "information has no state word");
     add(3, 7, "unknown state");
     ASSERT_TRUE(printer.printAll());
-    const QStringList lines = textLines(pdfPages::text(pdf));
+    const QStringList lines = tableLines(pdfPages::text(pdf));
     ASSERT_EQ(lines.size(), 3) << qPrintable(lines.join('\n'));
     EXPECT_EQ(lines[0], "Date & Time Group Device Process State Level Text");
     EXPECT_EQ(lines[1], "Thu Mar 7 2024 10:00:00.042 grp RTR_MAIN proc Information information has no state word");

@@ -210,9 +210,11 @@ TEST_F(demoLogTest, ThePrintLogButtonPrintsTheLogIntoThePanelsPdfFile)
     QStringList lines;
     for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n'))
         lines.append(line.simplified());
-    // The log's columns, then its entries: the history the log shows (500
-    // at most) with the take that arrived live among them.
-    EXPECT_EQ(lines.value(0), "Date & Time Device State Level Text");
+    // A title line, the log's columns, then its entries: the history the log
+    // shows (500 at most) with the take that arrived live among them, the
+    // Text column wide enough to read.
+    EXPECT_TRUE(lines.value(0).startsWith("log - printed ")) << lines.value(0).toStdString();
+    EXPECT_EQ(lines.value(1), "Date & Time Device State Level Text");
     const QRegularExpression entryLine("^\\w{3} \\w{3} \\d{1,2} \\d{4} \\d{2}:\\d{2}:\\d{2} ");
     const int entries = int(lines.filter(entryLine).size());
     EXPECT_EQ(entries, 500);
