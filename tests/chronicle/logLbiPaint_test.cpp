@@ -4,11 +4,13 @@
 #include "logLbiColour.h"
 #include "logLbiDelegate.h"
 #include "qstringPrinter.h"
+#include "velk_modalDriver.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -188,5 +190,20 @@ TEST(logLbiToolTip, ShowsTheWholeEntry)
     EXPECT_EQ(info->data(0, Qt::ToolTipRole).toString().toStdString(),
               "<qt><b>Thu Mar 7 2024  10:00:06.000</b> - Information<br>Device CLOCK_MCR, Location MCR<p>Sync</p></qt>");
     EXPECT_EQ(alarm->data(1, Qt::DisplayRole), alarm->QTreeWidgetItem::data(1, Qt::DisplayRole));
+
+    // Shown as the list shows it, the long text wraps.
+    view.resize(500, 200);
+    view.show();
+    QToolTip::showText(view.mapToGlobal(QPoint(20, 20)), alarm->data(1, Qt::ToolTipRole).toString(), &view);
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    }
+    ASSERT_TRUE(tip);
+    EXPECT_LT(tip->width(), 700) << "wrapped, not one long line";
+    EXPECT_GT(tip->height(), 4 * QFontMetrics(tip->font()).height());
+    velk_keepScreenshot(tip, "logEntryToolTip");
+    QToolTip::hideText();
 }
 }
