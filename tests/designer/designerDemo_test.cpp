@@ -20,6 +20,7 @@ hostRun runHost(const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("VELK_DEBUG", "1"); // the trace lines the test reads
     QProcess host;
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(VELK_HOST_EXE), arguments);
