@@ -51,8 +51,25 @@ void hostNavigation::cccInfoRevertive(int device, int index, const char* text)
 {
     if (device != NavigationDevice || index != m_workstation)
         return;
-    const QString request = velk_fromBytes(text);
-    QMetaObject::invokeMethod(this, [this, request] { serve(request); }, Qt::QueuedConnection);
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(m_requestsLock);
+        first = m_requests.empty();
+        m_requests.emplace_back(text ? text : "");
+    }
+    if (first)
+        QMetaObject::invokeMethod(this, "serveRequests", Qt::QueuedConnection); // made inside Qt
+}
+
+void hostNavigation::serveRequests()
+{
+    std::vector<std::string> requests;
+    {
+        std::lock_guard<std::mutex> lock(m_requestsLock);
+        requests.swap(m_requests);
+    }
+    for (const std::string& request : requests)
+        serve(velk_fromBytes(request));
 }
 
 void hostNavigation::cccGpiRevertive(int device, int index, bool state)

@@ -13,7 +13,8 @@
 //
 // Thread contract: the comms client calls cccInfoRevertive and
 // cccGpiRevertive on its own thread; a request is handed to the thread this
-// object lives on, where every window is made, shown and deleted, and a
+// object lives on through m_requests under m_requestsLock (a queued call
+// then takes them), where every window is made, shown and deleted, and a
 // claim is renewed from the comms thread at once. The destructor unregisters
 // first, which returns once no call is in progress, so nothing arrives
 // afterwards; then it gives up the claim.
@@ -27,6 +28,8 @@
 #include <QWidget>
 #include <QWidgetList>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 class hostNavigation : public QObject, public IccClientCallback
 {
@@ -51,10 +54,17 @@ private:
     void cccGpiRevertive(int device, int index, bool state) override;
     void serve(const QString& text);
 
+private slots:
+    void serveRequests();
+
+private:
+
     velk_dll_client_shim* m_shim; // process-wide, never freed here
     const int m_workstation;
     bool m_started = false;
     std::atomic<bool> m_claiming{false}; // read on the comms thread
+    std::mutex m_requestsLock;
+    std::vector<std::string> m_requests; // from the comms thread, in order
     // By kind and instance; each window deletes itself when it is closed,
     // and those still open go with this object.
     QHash<QString, QPointer<QWidget>> m_windows;

@@ -7,6 +7,7 @@
 #include "panelSettingsMerge.h"
 #include "velk_captionTarget.h"
 #include "velk_secret.h"
+#include "velk_threadCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,6 +268,9 @@ bool panelDesigner::closeRequested()
 
 bool panelDesigner::eventFilter(QObject* watched, QEvent* event)
 {
+    // Events that our worker threads post are handed over as themselves
+    // (velk_threadCheck.h); this filter sees them before their receivers.
+    velk_takeOver(event);
     if (event->type() == QEvent::Close && panel && watched == panel->window()) {
         if (!closeRequested()) {
             event->ignore();

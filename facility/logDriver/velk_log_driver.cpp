@@ -6,6 +6,7 @@
 #include "velk_cachedData.h"
 #include "velk_codes.h"
 #include "velk_system.h"
+#include "wallClock.h"
 
 #include <QDebug>
 #include <QDir>
@@ -93,6 +94,7 @@ void velk_log_driver::start(velk_facility_reporter* reporter)
         return;
     m_reporter = reporter;
     m_stopping = false;
+    velk_wallClockPrepare();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -133,11 +135,11 @@ int velk_log_driver::logged() const
 
 logEntry velk_log_driver::takeEntry(const velk_shim_change& change)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const velk_wallClockTime now = velk_wallClockNow();
     const instanceInfo* instance = instanceOf(change.device, change.index);
     logEntry entry;
-    entry.when = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    entry.msec = now.time().msec();
+    entry.when = now.when;
+    entry.msec = now.msec;
     entry.device = instance ? instance->id : QStringLiteral("ROUTER_%1").arg(change.device);
     entry.group = instance && !instance->location.isEmpty() ? instance->location : QStringLiteral("MCR");
     entry.process = QStringLiteral("rtr%1.dest%2").arg(change.device).arg(change.index);
@@ -190,10 +192,8 @@ void velk_log_driver::run()
         for (const velk_shim_change& change : changes)
             log(takeEntry(change), &database);
         if (m_settings.everyMs > 0 && std::chrono::steady_clock::now() >= due) {
-            const QDateTime now = QDateTime::currentDateTime();
-            const QTime time = now.time();
-            log(mix.next(QDateTime(now.date(), QTime(time.hour(), time.minute(), time.second())), time.msec()),
-                &database);
+            const velk_wallClockTime now = velk_wallClockNow();
+            log(mix.next(now.when, now.msec), &database);
             due = std::chrono::steady_clock::now() + every;
         }
         guard.lock();

@@ -174,6 +174,7 @@ void scriptor::postDrain()
 {
     auto* event = new QEvent(drainEventType());
     velk_handOver(this);
+    velk_handOver(event);
     QCoreApplication::postEvent(this, event);
 }
 

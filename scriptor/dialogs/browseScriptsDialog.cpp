@@ -2,6 +2,7 @@
 
 #include "descEvent.h"
 #include "scriptFolders.h"
+#include "velk_threadCheck.h"
 
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -57,6 +58,7 @@ void browseScriptsDialog::selectScriptDir(const QString& text, const QString& pa
 
 void browseScriptsDialog::customEvent(QEvent* event)
 {
+    velk_takeOver(event); // made on the description thread
     if (event->type() != descEvent::Type)
         return;
     const auto* description = static_cast<descEvent*>(event);

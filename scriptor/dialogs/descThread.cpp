@@ -2,6 +2,7 @@
 
 #include "descEvent.h"
 #include "velk_text.h"
+#include "velk_threadCheck.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,6 +16,8 @@ descThread::descThread(QObject* dialog)
 descThread::~descThread()
 {
     wait();
+    // The thread's last use of this object came before its end.
+    velk_takeOver(this);
 }
 
 void descThread::enqueue(const scriptEntry& script)
@@ -55,6 +58,9 @@ void descThread::run()
             qDebug().noquote() << QStringLiteral("descThread::run FileDescription:%1").arg(line);
         }
         file.close();
-        QCoreApplication::postEvent(dialog, new descEvent(script.shownPath, description(line)));
+        auto* event = new descEvent(script.shownPath, description(line));
+        velk_handOver(event);
+        QCoreApplication::postEvent(dialog, event);
     }
+    velk_handOver(this);
 }

@@ -368,9 +368,15 @@ TEST_F(NetworkedFacility, AWorkstationCannotPublishState)
 
     // A panel's own session, trying to fake a router's and a driver's state
     // and to speak for another workstation.
-    velk_shim_mqtt faker(login("ws1"), "velk-faker", true, {});
+    // It publishes once connected: before, a publish is only queued in
+    // the session, and a slow build may see the session end meanwhile.
+    std::atomic<bool> connected{false};
+    velk_shim_mqtt::Handlers handlers;
+    handlers.connected = [&connected] { connected = true; };
+    velk_shim_mqtt faker(login("ws1"), "velk-faker", true, handlers);
     QString problem;
     ASSERT_TRUE(faker.start(&problem)) << problem.toStdString();
+    ASSERT_TRUE(eventually([&] { return connected.load(); }));
     const uint64_t later = std::numeric_limits<uint64_t>::max() / 2;
     velk_shim_wire::Value fake;
     fake.sequence = later;

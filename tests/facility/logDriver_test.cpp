@@ -192,3 +192,27 @@ TEST(velk_log_driver, ARouterTakeBecomesAReportAndARow)
 }
 
 } // namespace
+
+#include "wallClock.h"
+
+namespace {
+// The driver's clock reads the local time without Qt's zone code, and reads
+// what Qt reads: the same local date and time, to the second (a second
+// boundary between the two reads aside).
+TEST(velk_wallClock, readsTheLocalTimeQtReads)
+{
+    velk_wallClockPrepare();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QDateTime qt = QDateTime::currentDateTime();
+        const velk_wallClockTime ours = velk_wallClockNow();
+        if (qt.time().second() != ours.when.time().second())
+            continue;
+        EXPECT_EQ(ours.when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                  qt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        EXPECT_GE(ours.msec, 0);
+        EXPECT_LT(ours.msec, 1000);
+        return;
+    }
+    ADD_FAILURE() << "the two clocks never read the same second";
+}
+}

@@ -1,6 +1,8 @@
 // The panel host with scripts that never end or take all the memory: the
 // host carries on, quits when told, and the other controls' scripts run.
 
+#include "velk_guardBudget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,18 +17,20 @@ struct guardCase
     const char* name;
     QByteArray script;
     QString reported;
-    QByteArray timeLimitMs = "200";
+    QByteArray timeLimitMs = QByteArray::number(velk_guardMs(200));
 };
+
+const QString ranLonger = QStringLiteral("script ran longer than %1 ms").arg(velk_guardMs(200));
 
 TEST(panelHostGuards, aScriptThatNeverEndsOrTakesAllMemoryLeavesTheHostRunning)
 {
     const guardCase cases[] = {
         {"endless Main", "function Main() while true do end end\n",
-         QStringLiteral("script ran longer than 200 ms")},
+         ranLonger},
         {"endless timer", "function Main() velk:timerStart(1, 0) end\nfunction TimerCallback(n) while true do end end\n",
-         QStringLiteral("script ran longer than 200 ms")},
+         ranLonger},
         {"unbounded memory", "function Main() local t = {} while true do t[#t + 1] = string.rep('x', 4096) .. #t end end\n",
-         QStringLiteral("scriptor Main ERROR:not enough memory"), "5000"},
+         QStringLiteral("scriptor Main ERROR:not enough memory"), QByteArray::number(velk_guardMs(5000))},
     };
     for (const guardCase& k : cases) {
         SCOPED_TRACE(k.name);

@@ -1,5 +1,6 @@
 // The one way into a Lua state: results, errors and what is left on the stack.
 #include "luaInterpreter.h"
+#include "velk_guardBudget.h"
 
 #include <QTemporaryDir>
 #include <QFile>
@@ -120,11 +121,13 @@ protected:
     static luaLimits small()
     {
         luaLimits limits;
-        limits.timeLimitMs = 50;
-        limits.timeLimitMaxMs = 200;
+        limits.timeLimitMs = velk_guardMs(50);
+        limits.timeLimitMaxMs = velk_guardMs(200);
         limits.memoryLimit = std::size_t(8) << 20;
         return limits;
     }
+    // The stop's words for a budget of `ms` in the other builds.
+    static std::string ranLonger(int ms) { return "script ran longer than " + std::to_string(velk_guardMs(ms)) + " ms"; }
     // Runs `chunk` through call(); its error, or "ok".
     std::string run(const char* chunk)
     {
@@ -154,7 +157,7 @@ TEST_F(luaGuardsTest, ACallOverItsBudgetIsStoppedWhereverItSpins)
     ASSERT_EQ(run("spinner = coroutine.wrap(function() while true do end end)"), "ok");
     for (const Case& k : cases) {
         const std::string error = run(k.chunk);
-        EXPECT_NE(error.find("script ran longer than 50 ms"), std::string::npos) << k.name << ": " << error;
+        EXPECT_NE(error.find(ranLonger(50)), std::string::npos) << k.name << ": " << error;
         EXPECT_EQ(run("local n = 0 for i = 1, 100000 do n = n + i end"), "ok") << "after " << k.name;
     }
 }
@@ -172,7 +175,8 @@ TEST_F(luaGuardsTest, XpcallHandsErrorsToItsHandlerAsBefore)
 TEST_F(luaGuardsTest, TheBudgetIsClampedAndAppliesToTheRunningCall)
 {
     struct Case { int wanted; int inForce; };
-    const Case cases[] = {{100, 100}, {200, 200}, {201, 200}, {1, 1}, {0, 1}, {-7, 1}, {50, 50}};
+    const int s = velk_guardScale;
+    const Case cases[] = {{100 * s, 100 * s}, {200 * s, 200 * s}, {200 * s + 1, 200 * s}, {1, 1}, {0, 1}, {-7, 1}, {50 * s, 50 * s}};
     for (const Case& k : cases)
         EXPECT_EQ(lua.setTimeLimit(k.wanted), k.inForce) << k.wanted;
     lua_pushcfunction(L, [](lua_State* state) {
@@ -182,10 +186,11 @@ TEST_F(luaGuardsTest, TheBudgetIsClampedAndAppliesToTheRunningCall)
         return 1;
     });
     lua_setglobal(L, "limit");
-    EXPECT_NE(run("limit(120) while true do end").find("script ran longer than 120 ms"), std::string::npos);
-    EXPECT_EQ(lua.timeLimit(), 120);
+    const std::string raise = "limit(" + std::to_string(velk_guardMs(120)) + ") while true do end";
+    EXPECT_NE(run(raise.c_str()).find(ranLonger(120)), std::string::npos);
+    EXPECT_EQ(lua.timeLimit(), velk_guardMs(120));
     lua.resetTimeLimit();
-    EXPECT_EQ(lua.timeLimit(), 50);
+    EXPECT_EQ(lua.timeLimit(), velk_guardMs(50));
 }
 
 TEST_F(luaGuardsTest, MemoryOverTheCapIsALuaErrorAndIsGivenBack)
@@ -242,11 +247,11 @@ TEST_F(luaGuardsTest, RecoverEndsTheWorkThatLuaFailedInsteadOfTheProcess)
 
 TEST_F(luaGuardsTest, ACallInRecoverIsGuardedAndItsErrorEndsTheWork)
 {
-    struct Case { const char* name; const char* function; const char* message; };
+    struct Case { const char* name; const char* function; std::string message; };
     const Case cases[] = {
         {"fine", "function f(t) n = t end", ""},
         {"an error", "function f(t) error('bad ' .. t, 0) end", "bad 7"},
-        {"over the budget", "function f(t) while true do end end", "script ran longer than 50 ms"},
+        {"over the budget", "function f(t) while true do end end", ranLonger(50)},
         {"over the cap", "function f(t) local s = string.rep('x', 16 * 1024 * 1024) end", "not enough memory"},
     };
     for (const Case& k : cases) {
@@ -261,7 +266,7 @@ TEST_F(luaGuardsTest, ACallInRecoverIsGuardedAndItsErrorEndsTheWork)
                 after = true;
             },
             &error);
-        EXPECT_EQ(done, *k.message == 0) << k.name;
+        EXPECT_EQ(done, k.message.empty()) << k.name;
         EXPECT_EQ(after, done) << k.name;
         EXPECT_NE(error.find(k.message), std::string::npos) << k.name << ": " << error;
         EXPECT_EQ(lua_gettop(L), 0) << k.name;
