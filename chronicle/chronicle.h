@@ -131,6 +131,10 @@ private:
                      const QString& process, const QString& group, const QString& text);
     // A progress entry of the loading chain: now, state OK, device "Database".
     void addStatus(int level, const QString& text);
+    // A load that found the database locked: the list stays, the load is
+    // tried again after busyRetryMs.
+    void keepListWhileBusy();
+    static constexpr int busyRetryMs = 2000;
     void insertSorted(logLbi* entry);
     void forgetEntry(logLbi* entry);
     void deleteEntry(logLbi* entry);

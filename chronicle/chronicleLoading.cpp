@@ -132,6 +132,10 @@ void chronicle::getLogData()
         }
 
         qDebug().noquote() << QStringLiteral("chronicle::getLogData() -- get data thread is finished running");
+        if (queryThread->lastOutcome() == chronicle_getData::Busy) {
+            keepListWhileBusy();
+            return;
+        }
         setUpdatesEnabled(false);
         const QSet<logLbi*> replaced = statusItems + replacedByLoad;
         for (logLbi* entry : replaced)
@@ -181,6 +185,21 @@ void chronicle::getLogData()
         throw;
     }
     qDebug().noquote() << QStringLiteral("chronicle::getLogData() -- END");
+}
+
+// A writer holds the log database: the list stays as it was, with one status
+// entry that says so, and the query runs again shortly.
+void chronicle::keepListWhileBusy()
+{
+    for (logLbi* entry : std::as_const(statusItems))
+        deleteEntry(entry);
+    statusItems.clear();
+    replacedByLoad.clear();
+    const QTime again = QTime::currentTime().addMSecs(busyRetryMs);
+    addStatus(LevelMinorWarning, QStringLiteral("Database '%1' is busy: another program holds it locked. "
+                                                "The list stays as it was; trying again at %2")
+                                     .arg(connection->currentDatabaseName(), again.toString(QStringLiteral("hh:mm:ss"))));
+    updateDataTimer->start(busyRetryMs);
 }
 
 void chronicle::registerWithDrivers()

@@ -11,6 +11,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+// SQLite's result codes for a database that a writer holds.
+const int sqliteBusy = 5;
+const int sqliteLocked = 6;
+}
+
 chronicle_getData::chronicle_getData(const QString& query, dbConnection* connection, int maxRows,
                                      IDatabaseMessage* owner, bool acceptRowsWithoutText)
     : m_rows(size_t(bufferRows) * columnCount)
@@ -52,8 +58,6 @@ void chronicle_getData::wait()
 void chronicle_getData::newQuery(const QString& query)
 {
     qDebug().noquote() << QStringLiteral("chronicle_getData::newQuery(QString query)");
-    m_abortRequested.store(true);
-    wait();
     bool asked = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -61,14 +65,26 @@ void chronicle_getData::newQuery(const QString& query)
             m_queryText = query;
             m_abortRequested.store(false);
             m_runAsked = asked = true;
+        } else {
+            // The run in progress stops at its next row; a database that
+            // does not answer keeps it until the driver gives up.
+            m_abortRequested.store(true);
+            m_pendingQuery = query;
+            m_pendingAsked = true;
         }
     }
     if (asked)
         m_changed.notify_all();
     else
         qDebug().noquote() << QStringLiteral(
-            "chronicle_getData::newQuery(QString query) query is already running, do nothing");
+            "chronicle_getData::newQuery(QString query) a query is running, this one follows it");
     qDebug().noquote() << QStringLiteral("chronicle_getData::newQuery(QString query) END");
+}
+
+QString chronicle_getData::queryText() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pendingAsked ? m_pendingQuery : m_queryText;
 }
 
 void chronicle_getData::serve()
@@ -81,6 +97,13 @@ void chronicle_getData::serve()
         guard.unlock();
         run();
         guard.lock();
+        if (m_pendingAsked) {
+            m_queryText = m_pendingQuery;
+            m_pendingQuery.clear();
+            m_pendingAsked = false;
+            m_abortRequested.store(false);
+            continue;
+        }
         m_runAsked = false;
         m_changed.notify_all();
     }
@@ -119,11 +142,13 @@ int chronicle_getData::readQuery(const QSqlDatabase& database, QString* failure)
 void chronicle_getData::run()
 {
     qDebug().noquote() << QStringLiteral("chronicle_getData::run()");
+    m_outcome.store(Read);
     if (!m_connection || m_queryText.isNull())
         return;
 
     int count = 0;
     QString failure;
+    bool busy = false;
     m_connection->lockDatabase();
     {
         QSqlDatabase database = m_connection->openDatabase();
@@ -138,6 +163,7 @@ void chronicle_getData::run()
             count = read.rows;
             if (!read.ok) {
                 failure = read.error;
+                busy = read.nativeCode == sqliteBusy || read.nativeCode == sqliteLocked;
                 m_connection->queryFailed(QSqlError(QStringLiteral("Unable to execute statement"), read.nativeText,
                                                     QSqlError::StatementError, QString::number(read.nativeCode)));
             }
@@ -149,6 +175,7 @@ void chronicle_getData::run()
     } // the query and the handle go before the lock is let go
     m_connection->unlockDatabase();
     m_rowCount.store(count);
+    m_outcome.store(failure.isNull() ? Read : busy ? Busy : Failed);
 
     if (!failure.isNull() && m_owner)
         m_owner->databaseMessage(failure);

@@ -14,9 +14,11 @@
 // the connection worker may replace the connection between runs. A failed
 // query is passed to the worker's queryFailed() before the lock goes, so a
 // connection that is gone is opened again at the next reload. The GUI thread
-// reads the buffer only while no run is in progress; newQuery() waits for a
-// run in progress before it changes the text. The owner destroys the thread
-// by requestAbort(), wait() and delete; the destructor ends the thread.
+// reads the buffer only while no run is in progress. newQuery() never waits
+// for the database: a run in progress is asked to stop, and the new text is
+// run after it, in the same run as far as isRunning() tells. The owner
+// destroys the thread by requestAbort(), wait() and delete; the destructor
+// ends the thread.
 
 #include <QString>
 #include <QVariant>
@@ -43,7 +45,13 @@ public:
     chronicle_getData(const chronicle_getData&) = delete;
     chronicle_getData& operator=(const chronicle_getData&) = delete;
 
-    // GUI thread: runs again with a new text, after a run in progress.
+    // How the last run ended: rows read (perhaps none), a failure, or the
+    // database busy (an SQLite log locked by a writer); only while not running.
+    enum outcome { Read, Failed, Busy };
+    outcome lastOutcome() const { return m_outcome.load(); }
+
+    // GUI thread: runs again with a new text, after a run in progress,
+    // which it asks to stop; returns at once.
     void newQuery(const QString& query);
     void requestAbort() { m_abortRequested.store(true); }
 
@@ -55,8 +63,8 @@ public:
     // Column c of the log columns in row r (date_time, mSec, level, state,
     // device_name, process_id, text, usergroup); only while not running.
     const QVariant& rowValue(int row, int column) const { return m_rows[size_t(row) * columnCount + size_t(column)]; }
-    // GUI thread, which alone changes it.
-    QString queryText() const { return m_queryText; }
+    // The text of the run asked for last.
+    QString queryText() const;
 
 private:
     // The thread's body: each run asked for, until the destructor.
@@ -74,10 +82,15 @@ private:
     const bool m_acceptRowsWithoutText;
     IDatabaseMessage* const m_owner;
 
-    // Guards the three flags; `changed` tells of each change.
+    std::atomic<outcome> m_outcome{Read};
+
+    // Guards the flags and the texts; `changed` tells of each change.
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_runAsked = false; // a run that has not ended
     bool m_ending = false;   // the destructor ends the thread
+    // A text asked for while a run was in progress, run after it.
+    bool m_pendingAsked = false;
+    QString m_pendingQuery;
     std::thread m_thread;
 };

@@ -5,11 +5,14 @@
 #include "pdfPages.h"
 #include "sqlLogTable.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 
 #include <dlfcn.h>
 
@@ -462,3 +465,74 @@ TEST_F(chronicleLoadingTest, TheSqliteLibraryComesWithTheFirstSqliteConnection)
         expected.append(shown(rows[i]));
     EXPECT_EQ(entries(c), expected);
 }
+
+namespace {
+
+// The longest time the GUI thread went without its timer of 10 ms firing.
+class heartbeat
+{
+public:
+    heartbeat()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_timer.start(10);
+    }
+    qint64 longestGapMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// The entries that came from the log, without the control's own.
+QStringList logEntries(const chronicle* c)
+{
+    QStringList all;
+    for (int row = 0; row < c->topLevelItemCount(); ++row) {
+        if (entry(c, row)->device() != QLatin1String("Database"))
+            all.append(entry(c, row)->asRevertiveText());
+    }
+    return all;
+}
+
+// A writer holds the log locked (an exclusive transaction): every reload
+// leaves the list as it was and says the database is busy, the panel's
+// thread never waits for it, and once the writer is done the next try loads
+// the rows.
+TEST_F(chronicleLoadingTest, ALockedLogKeepsTheListSaysItIsBusyAndTriesAgain)
+{
+    logFile file;
+    ASSERT_TRUE(file.write(minuteRows(5)));
+    chronicle* c = reading(file.path());
+    ASSERT_TRUE(waitLoaded(c));
+    const QStringList before = logEntries(c);
+    ASSERT_EQ(before.size(), 5);
+
+    ASSERT_TRUE(file.lock());
+    heartbeat beat;
+    const QString busy = "Database '" + file.path() + "' is busy: another program holds it locked. "
+                                                      "The list stays as it was; trying again at ";
+    const auto saysBusy = [&] {
+        const QStringList shown = texts(c);
+        return std::any_of(shown.begin(), shown.end(), [&](const QString& text) { return text.startsWith(busy); });
+    };
+    send(c, "scrollMode=Always");
+    QTest::qWait(300);
+    send(c, "scrollMode=Always"); // a reload while the first still waits for the lock
+    ASSERT_TRUE(QTest::qWaitFor(saysBusy, 30000)) << texts(c).join('\n').toStdString();
+    EXPECT_EQ(logEntries(c), before);
+    QTest::qWait(2500); // a try again, still locked
+    EXPECT_EQ(logEntries(c), before);
+    EXPECT_LT(beat.longestGapMs(), 250);
+
+    file.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c) && !saysBusy(); }, 30000)) << texts(c).join('\n').toStdString();
+    EXPECT_EQ(logEntries(c), before);
+    EXPECT_LT(beat.longestGapMs(), 250);
+}
+
+} // namespace
