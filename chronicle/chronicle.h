@@ -23,6 +23,7 @@
 #include "velk_shim_loader.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -135,6 +136,9 @@ private:
     // tried again after busyRetryMs.
     void keepListWhileBusy();
     static constexpr int busyRetryMs = 2000;
+    // A query that has not ended after this long is waiting for its
+    // database, and the first entry says so.
+    static constexpr int waitingForDatabaseMs = 3000;
     void insertSorted(logLbi* entry);
     void forgetEntry(logLbi* entry);
     void deleteEntry(logLbi* entry);
@@ -203,6 +207,7 @@ private:
     QSet<logLbi*> statusItems;     // the loading chain's progress entries
     QSet<logLbi*> messageItems;    // the databases' messages; they stay until the next reload
     QSet<logLbi*> replacedByLoad;  // entries the running load's rows replace
+    QElapsedTimer queryClock;      // since the running load's query was handed over
     int instanceId = -1;
     std::unique_ptr<logQueue> queue;
 };

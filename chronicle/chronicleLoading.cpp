@@ -105,6 +105,7 @@ void chronicle::updateData()
             replacedByLoad.insert(entry);
     }
     addStatus(LevelMinorWarning, QStringLiteral("Connected to database, getting data - please wait"));
+    queryClock.start();
     if (queryThread)
         queryThread->newQuery(query);
     else
@@ -120,10 +121,18 @@ void chronicle::getLogData()
         if (queryThread->isRunning()) {
             logLbi* first = firstEntry();
             if (first && first->dateTime() != QDateTime::currentDateTime()) {
-                const QString waiting =
-                    QStringLiteral("Connected to database, getting data - please wait - %1").arg(clockTime());
+                const qint64 seconds = queryClock.isValid() ? queryClock.elapsed() / 1000 : 0;
+                const QString waiting = queryClock.isValid() && queryClock.elapsed() >= waitingForDatabaseMs
+                    ? QStringLiteral("Waiting for the database '%1' on '%2': no answer for %3 s - %4")
+                          .arg(connection->currentDatabaseName(), connection->currentHostName(),
+                               QString::number(seconds), clockTime())
+                    : QStringLiteral("Connected to database, getting data - please wait - %1").arg(clockTime());
+                // The list kept while it reloads has the load's status at its end.
+                logLbi* last = lastEntry();
                 if (statusItems.contains(first))
                     first->setLogText(waiting);
+                else if (last && statusItems.contains(last))
+                    last->setLogText(waiting);
                 else
                     addStatus(LevelMinorWarning, waiting);
             }

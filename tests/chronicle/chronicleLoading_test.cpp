@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 
@@ -523,6 +524,9 @@ TEST_F(chronicleLoadingTest, ALockedLogKeepsTheListSaysItIsBusyAndTriesAgain)
     send(c, "scrollMode=Always");
     QTest::qWait(300);
     send(c, "scrollMode=Always"); // a reload while the first still waits for the lock
+    const QString waiting = "Waiting for the database '" + file.path() + "' on '': no answer for ";
+    const auto saysWaiting = [&] { return !texts(c).filter(QRegularExpression("^" + QRegularExpression::escape(waiting))).isEmpty(); };
+    ASSERT_TRUE(QTest::qWaitFor(saysWaiting, 30000)) << texts(c).join('\n').toStdString();
     ASSERT_TRUE(QTest::qWaitFor(saysBusy, 30000)) << texts(c).join('\n').toStdString();
     EXPECT_EQ(logEntries(c), before);
     QTest::qWait(2500); // a try again, still locked
