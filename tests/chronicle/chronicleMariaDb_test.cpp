@@ -6,8 +6,10 @@
 #include "logFilter.h"
 #include "sqlLogTable.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <cstdio>
 
 namespace {
 
@@ -195,6 +197,46 @@ TEST_F(chronicleMariaDbTest, GivesUpWithTheConnectionsError)
         messages += text.contains("Access denied") ? 1 : 0;
     EXPECT_EQ(messages, 3);
     expectNoPassword(debug, c);
+}
+
+} // namespace
+
+namespace {
+
+// Sends SIGCONT to a server it was given when it goes.
+struct resumeAtEnd
+{
+    QString dir;
+    ~resumeAtEnd() { mariaDb::resume(dir); }
+};
+
+// The main server stops answering (SIGSTOP) during a load: the panel's
+// thread never waits for it, a reload meanwhile queues behind the stalled
+// query, the list says it waits for the database, and the log fails over
+// to the reserve. How long the failover took is printed.
+TEST_F(chronicleMariaDbTest, AStalledMainServerNeverStallsThePanel)
+{
+    chronicle* c = reading(true);
+    ASSERT_TRUE(QTest::qWaitFor([c] { return loaded(c); }, 60000)) << texts(c).join(" | ").toStdString();
+    ASSERT_EQ(startingWith(texts(c), "main ").size(), 30);
+
+    ASSERT_TRUE(mariaDb::pause(mariaDb::mainDir()));
+    resumeAtEnd resume{mariaDb::mainDir()};
+    guiTimerWatch watch;
+    QElapsedTimer stall;
+    stall.start();
+    send(c, "scrollMode=Always"); // a reload that keeps the list until its rows come
+    QTest::qWait(300);
+    send(c, "scrollMode=Always"); // and one while the first waits
+    const QString waiting = "Waiting for the database '" + mariaDb::database() + "' on '127.0.0.1:";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !startingWith(texts(c), waiting).isEmpty(); }, 20000))
+        << texts(c).join(" | ").toStdString();
+    EXPECT_EQ(startingWith(texts(c), "main ").size(), 30) << "the list stays while it waits";
+    ASSERT_TRUE(QTest::qWaitFor([c] { return startingWith(texts(c), "reserve ").size() == 20 && loaded(c); }, 120000))
+        << texts(c).join(" | ").toStdString();
+    std::printf("failover to the reserve %lld ms after the main server stopped\n", (long long)stall.elapsed());
+    EXPECT_LT(watch.longestGapMs(), 250);
+    EXPECT_TRUE(chronicleProbe::connection(*c).usingReserve());
 }
 
 } // namespace
