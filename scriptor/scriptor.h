@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ public:
     // Timers, debug output, notifications to the host (api/scriptorTimers.cpp).
     void TimerStart(int number, int intervalMs);
     void TimerStop(int number);
-    void luaDebug(const char* format, luaRef values);
+    // Every byte of the text is written; a NUL as the two characters "\0".
+    void luaDebug(const std::optional<std::string>& format, luaRef values);
     void hostNotify(const std::string& text);
     // The time budget of one call into the script, in ms. A number sets it,
     // clamped to 1 .. the facility's maximum, for the call that is running

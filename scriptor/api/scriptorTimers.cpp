@@ -62,9 +62,9 @@ QByteArray luaToString(lua_State* L, int index)
 }
 }
 
-void scriptor::luaDebug(const char* format, luaRef values)
+void scriptor::luaDebug(const std::optional<std::string>& format, luaRef values)
 {
-    QByteArray text(format ? format : "");
+    QByteArray text = format ? QByteArray(format->data(), qsizetype(format->size())) : QByteArray();
     if (values.isTable()) {
         // Work on the stack of the Lua thread that called, which is a
         // coroutine's when the script called from one, not on the main one.
@@ -81,6 +81,9 @@ void scriptor::luaDebug(const char* format, luaRef values)
         }
         lua_settop(L, top);
     }
+    // A debug line ends at a NUL on its way out: it is written so that what
+    // follows is seen.
+    text.replace('\0', QByteArrayView("\\0"));
     qDebug().noquote() << QStringLiteral("LUA DEBUG:") + velk_fromBytes(text);
 }
 

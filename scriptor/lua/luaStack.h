@@ -14,6 +14,7 @@
 
 #include <lua.hpp>
 
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -82,6 +83,35 @@ struct luaStack<std::string>
     }
     static std::string make(lua_State*, int, raw value) { return std::string(value.text, value.length); }
     static void push(lua_State* L, const std::string& value) { lua_pushlstring(L, value.data(), value.size()); }
+};
+
+// text that may be absent, every byte of it (a NUL too): nil (or nothing)
+// is none, a string or number is text. The raw text stays valid while the
+// argument is on the stack.
+template <>
+struct luaStack<std::optional<std::string>>
+{
+    struct raw
+    {
+        const char* text;
+        size_t length;
+    };
+    static raw take(lua_State* L, int index)
+    {
+        raw value{nullptr, 0};
+        if (lua_isnoneornil(L, index))
+            return value;
+        value.text = lua_tolstring(L, index, &value.length);
+        if (!value.text)
+            luaL_typerror(L, index, lua_typename(L, LUA_TSTRING));
+        return value;
+    }
+    static std::optional<std::string> make(lua_State*, int, raw value)
+    {
+        if (!value.text)
+            return std::nullopt;
+        return std::string(value.text, value.length);
+    }
 };
 
 // boolean: Lua truth; nothing is false.

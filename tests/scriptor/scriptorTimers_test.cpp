@@ -82,6 +82,11 @@ TEST_F(scriptorTimersTest, DebugReplacesPlaceholders)
         {"velk:debug(12)", "LUA DEBUG:12"},
         {"coroutine.wrap(function() velk:debug('%1 in a coroutine', {'called'}) end)()",
          "LUA DEBUG:called in a coroutine"},
+        {"velk:debug('nul\\0after')", "LUA DEBUG:nul\\0after"},
+        {"velk:debug('\\0\\0%1\\0', {'a\\0b'})", "LUA DEBUG:\\0\\0a\\0b\\0"},
+        {"velk:debug('%k', {['k\\0'] = 1, k = 'v'})", "LUA DEBUG:v"},
+        {"velk:debug(1.5)", "LUA DEBUG:1.5"},
+        {"velk:debug('%1', {0.25})", "LUA DEBUG:0.25"},
     };
     for (const Case& k : cases) {
         velk_debugCapture debug;
