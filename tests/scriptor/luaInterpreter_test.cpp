@@ -276,4 +276,43 @@ TEST_F(luaGuardsTest, ACallInRecoverIsGuardedAndItsErrorEndsTheWork)
     lua_getglobal(L, "n");
     EXPECT_EQ(lua_tointeger(L, -1), 7);
 }
+
+TEST_F(luaGuardsTest, AScriptsOwnHookLeavesTheGuardCounting)
+{
+    struct Case { const char* name; const char* chunk; };
+    const Case cases[] = {
+        {"hook removed", "debug.sethook() while true do end"},
+        {"hook removed with nil", "debug.sethook(nil) while true do end"},
+        {"line hook", "debug.sethook(function() end, 'l') while true do end"},
+        {"call hook, no count", "debug.sethook(function() end, 'cr', 0) local f = function() end while true do f() end"},
+        {"count of one", "debug.sethook(function() end, '', 1) while true do end"},
+        {"count far apart", "debug.sethook(function() end, '', 1e9) while true do end"},
+        {"hook function removed", "debug.sethook(function() debug.sethook() end, '', 10) while true do end"},
+        {"a coroutine's hook removed", "coroutine.wrap(function() debug.sethook() while true do end end)()"},
+        {"another thread's hook removed",
+         "local co = coroutine.create(function() while true do end end) debug.sethook(co)"
+         " error(select(2, coroutine.resume(co)), 0)"},
+        {"removed in an earlier call", "while true do end"},
+    };
+    for (const Case& k : cases) {
+        const std::string error = run(k.chunk);
+        EXPECT_NE(error.find("script ran longer than 50 ms"), std::string::npos) << k.name << ": " << error;
+        EXPECT_EQ(run("debug.sethook() local n = 0 for i = 1, 100000 do n = n + i end"), "ok") << "after " << k.name;
+    }
+    // The script's hook outlives a stop, and goes on with its own count.
+    const std::string stopped = run("lines, counts = 0, 0\n"
+                                    "debug.sethook(function(event) if event == 'line' then lines = lines + 1"
+                                    " else counts = counts + 1 end end, 'l', 1000)\n"
+                                    "while true do end");
+    EXPECT_NE(stopped.find("script ran longer than 50 ms"), std::string::npos) << stopped;
+    ASSERT_EQ(run("lines, counts = 0, 0\n"
+                  "local x = 0\n"
+                  "for i = 1, 10000 do x = x + i end\n"
+                  "local _, mask, count = debug.gethook()\n"
+                  "debug.sethook()\n"
+                  "result = lines .. ' ' .. mask .. ' ' .. count"),
+              "ok");
+    ASSERT_EQ(luaL_dostring(L, "return result"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "10004 l 1000");
+}
 }
