@@ -18,13 +18,29 @@ namespace {
 // at the same moment waits until they exist, so that its line is not lost.
 std::once_flag directoriesCreated;
 
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Whether `entry` begins with `name`, ASCII letters compared without regard
+// to case; strncasecmp would follow the locale's case rules.
+bool startsWithName(const char* entry, const char* name, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (asciiLower(entry[i]) != asciiLower(name[i]))
+            return false;
+    }
+    return true;
+}
+
 QByteArray environmentValue(const char* name)
 {
     if (const char* exact = std::getenv(name))
         return QByteArray(exact);
     const size_t length = std::strlen(name);
     for (char** entry = environ; entry && *entry; ++entry) {
-        if (strncasecmp(*entry, name, length) == 0 && (*entry)[length] == '=')
+        if (startsWithName(*entry, name, length) && (*entry)[length] == '=')
             return QByteArray(*entry + length + 1);
     }
     return QByteArray();
