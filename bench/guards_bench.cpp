@@ -1,7 +1,8 @@
 // What the script guards cost: a call the size of a RevertiveCallback (a new
 // table of six fields handed to a trivial function under pcall) through
 // luaInterpreter, with the instruction-count hook and the counting allocator
-// and without them, in the same run.
+// and without them, in the same run; and what the way in costs besides (the
+// script's locale and the C frame below the script) against lua_pcall.
 #include "luaInterpreter.h"
 #include "luaRef.h"
 #include "ratioReporter.h"
@@ -18,7 +19,8 @@ namespace {
 
 constexpr int batch = 1000;
 
-void revertiveSizedCall(benchmark::State& state, luaInterpreter::guarding mode)
+// `bare`: the unguarded state called with lua_pcall instead of call().
+void revertiveSizedCall(benchmark::State& state, luaInterpreter::guarding mode, bool bare = false)
 {
     luaInterpreter lua(luaLimits(), mode);
     lua_State* L = lua.state();
@@ -38,12 +40,21 @@ void revertiveSizedCall(benchmark::State& state, luaInterpreter::guarding mode)
             table.set("type", "ROUTER");
             table.push(L);
             table.release();
-            lua.call(1, 1, nullptr);
+            if (bare)
+                lua_pcall(L, 1, 1, 0);
+            else
+                lua.call(1, 1, nullptr);
             lua_pop(L, 1);
         }
     }
     state.SetItemsProcessed(state.iterations() * batch);
 }
+
+void bareCall(benchmark::State& state)
+{
+    revertiveSizedCall(state, luaInterpreter::unguarded, true);
+}
+BENCHMARK(bareCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void guardedCall(benchmark::State& state)
 {
@@ -126,6 +137,9 @@ int main(int argc, char** argv)
     };
     print("RevertiveCallback-sized call through luaInterpreter", "guardedCall", "unguardedCall");
     print("100,000 Lua loop iterations in one call", "guardedLoop", "unguardedLoop");
+    if (const double times = reporter.ratio("unguardedCall", "bareCall"))
+        std::printf("RevertiveCallback-sized call: %.1f %% added by the way in (locale, frame) to lua_pcall\n",
+                    (times - 1) * 100);
     benchmark::Shutdown();
     return 0;
 }
