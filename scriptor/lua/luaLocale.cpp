@@ -55,16 +55,23 @@ bool luaLocale::set(int number, const char* name)
     const int mask = maskOf(number);
     if (!name || mask == 0)
         return false;
-    // newlocale takes its base apart even when it fails, and the state may
-    // run under the old object still: the new one starts from a copy.
-    const locale_t copy = duplocale(m_locale);
-    if (!copy)
-        return false;
-    const locale_t changed = newlocale(mask, name, copy);
-    if (!changed) {
-        freelocale(copy);
-        return false;
+    locale_t changed = nullptr;
+    if (mask == LC_ALL_MASK && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)) {
+        // The C library's own "C" object, which it gives back without
+        // taking the base along.
+        changed = newlocale(LC_ALL_MASK, "C", nullptr);
+    } else {
+        // newlocale takes its base apart, and the state may run under the
+        // old object still: the new one starts from a copy.
+        const locale_t copy = duplocale(m_locale);
+        if (!copy)
+            return false;
+        changed = newlocale(mask, name, copy);
+        if (!changed)
+            freelocale(copy);
     }
+    if (!changed)
+        return false;
     if (uselocale(nullptr) == m_locale)
         uselocale(changed);
     freelocale(m_locale);
