@@ -316,7 +316,9 @@ TEST_F(postgresTest, ASilentMainFailsOverWithinItsConnectTimeout)
         EXPECT_TRUE(connection.usingReserve());
         EXPECT_EQ(serverPort(connection), postgres::port(postgres::reserveDir()));
         ASSERT_EQ(sink.messages().size(), 1);
-        EXPECT_TRUE(sink.messages()[0].contains("timeout expired")) << sink.messages()[0].toStdString();
+        // libpq words it in the workstation's language (German in the suite's German run).
+        EXPECT_TRUE(sink.messages()[0].contains("timeout expired") || sink.messages()[0].contains("Timeout abgelaufen"))
+            << sink.messages()[0].toStdString();
         EXPECT_GE(failoverMs, shortTimeout * 1000 - 500);
         EXPECT_LT(failoverMs, 4 * shortTimeout * 1000 + 3000);
         EXPECT_LT(watch.longestGapMs(), 1500);
