@@ -27,7 +27,8 @@ designerCollection::designerCollection(QObject* parent)
     : QObject(parent)
 {
     // Scripts and configuration are found as the panel host finds them.
-    velk_useDefaultFacility();
+    if (velk_useDefaultFacility() && qEnvironmentVariableIsEmpty("CC_WORKSTATION"))
+        qputenv("CC_WORKSTATION", "1");
     const QString folder = pluginFolder();
     if (folder.isEmpty()) {
         qDebug().noquote() << QStringLiteral("velk designer: no plug-in folder; set VELK_PLUGIN_PATH to the folder "
