@@ -3,6 +3,7 @@
 #include "velk_plugin_loader.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QUndoStack>
 #include <QWidget>
 #include <QtDesigner/QDesignerFormWindowCursorInterface>
@@ -15,6 +16,21 @@ const char* const settingsProperty = "settings";
 bool hasEdit(const QObject* control)
 {
     return control && control->metaObject()->indexOfSlot(editSlot) >= 0;
+}
+
+// Whether another object of the form already has `name`: names are unique
+// on a form, as the code generated from it needs.
+bool nameTaken(const QDesignerFormWindowInterface* form, const QWidget* control, const QString& name)
+{
+    QWidget* top = form->mainContainer();
+    if (!top)
+        return false;
+    if (top != control && top->objectName() == name)
+        return true;
+    for (const QObject* other : top->findChildren<QObject*>(name))
+        if (other != control)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -57,7 +73,12 @@ bool designerTaskMenu::edit(QWidget* control)
     if (!form)
         return true;
     const QString after = control->property(settingsProperty).toString();
-    const QString nameAfter = control->objectName();
+    QString nameAfter = control->objectName();
+    if (nameAfter != nameBefore && nameTaken(form, control, nameAfter)) {
+        qDebug().noquote() << QStringLiteral("velk designer: the name \"%1\" is taken on this form; the control keeps \"%2\"")
+                                  .arg(nameAfter, nameBefore);
+        nameAfter = nameBefore;
+    }
     if (after == before && nameAfter == nameBefore)
         return true;
     // The form window's command takes the value it replaces from the control,

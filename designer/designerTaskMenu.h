@@ -2,7 +2,9 @@
 // "Edit..." on a control's task menu in Qt Designer: the control's own edit
 // dialog. On OK the new settings go into the settings property through the
 // form window, so that Designer's undo and the .ui file see the change; a
-// new name from the dialog goes the same way into objectName.
+// new name from the dialog goes the same way into objectName, unless another
+// object of the form has it (the control then keeps its name, said in one
+// debug line).
 //
 // Everything here runs on the user-interface thread.
 

@@ -3,6 +3,7 @@
 // its .ui text, "Edit..." on the control's task menu, and what the form
 // window makes of the change: the .ui text it saves, and undo and redo.
 #include "designerPlugin.h"
+#include "velk_debugCapture.h"
 #include "velk_modalDriver.h"
 
 #include <QAction>
@@ -145,6 +146,25 @@ TEST_F(designerFormWindow, okInTheEditDialogIsOneStepThatTheUiTextKeepsAndUndoTa
     history->redo();
     EXPECT_EQ(control->property("settings").toString(), after);
     EXPECT_EQ(control->objectName(), "devicesGrid");
+}
+
+TEST_F(designerFormWindow, aNameTakenOnTheFormIsNotGivenTwice)
+{
+    auto* menu = qt_extension<QDesignerTaskMenuExtension*>(core->extensionManager(), control);
+    ASSERT_TRUE(menu);
+    velk_debugCapture debug;
+    velk_whenShown("velk_data_table_edit", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("nameEdit")->setText("panel");
+        dialog->findChild<QLineEdit*>("table")->setText("locations");
+        dialog->findChild<QCheckBox*>("readOnly")->setChecked(false);
+        dialog->findChild<QPushButton*>("buttonOk")->click();
+    });
+    menu->preferredEditAction()->trigger();
+    EXPECT_EQ(control->objectName(), "grid");
+    EXPECT_EQ(control->property("settings").toString(), after);
+    EXPECT_TRUE(savesSettings(window, after));
+    EXPECT_TRUE(debug.contains("velk designer: the name \"panel\" is taken on this form; the control keeps \"grid\""))
+        << debug.lines().join('\n').toStdString();
 }
 
 TEST_F(designerFormWindow, cancelInTheEditDialogLeavesTheFormAsItWas)
