@@ -155,6 +155,7 @@ void chronicle::resetSettings()
     widthState = 50;
     widthLevel = 100;
     maxShow = 500;
+    queue->setCapacity(maxShow);
 
     if (!velkDriver.isEmpty())
         unregisterFromDrivers();
@@ -219,6 +220,7 @@ void chronicle::rebuildColumns()
     head->setSortIndicator(0, Qt::AscendingOrder);
     head->setSortIndicatorShown(true);
     ensurePolished();
+    setUniformRowHeights(logLbi::heightsUniform(font()));
 }
 
 void chronicle::applyChanges()
@@ -303,6 +305,12 @@ void chronicle::insertSorted(logLbi* entry)
 
 void chronicle::forgetEntry(logLbi* entry)
 {
+    if (entry == shownByBatch)
+        shownByBatch = nullptr;
+    if (entry == wentPastEntry) {
+        wentPastEntry = nullptr;
+        wentPastCount = 0;
+    }
     statusItems.remove(entry);
     messageItems.remove(entry);
     replacedByLoad.remove(entry);
@@ -316,6 +324,9 @@ void chronicle::deleteEntry(logLbi* entry)
 
 void chronicle::clearEntries()
 {
+    shownByBatch = nullptr;
+    wentPastEntry = nullptr;
+    wentPastCount = 0;
     statusItems.clear();
     messageItems.clear();
     replacedByLoad.clear();
@@ -429,6 +440,6 @@ void chronicle::customEvent(QEvent* event)
     } else if (event->type() == LogDrawEvent::eventType) {
         const auto* draw = static_cast<LogDrawEvent*>(event);
         if (auto* owner = qobject_cast<chronicle*>(logInstanceRegistry::find(draw->ownerId)))
-            owner->processRevertive(draw->device(), draw->index(), draw->value(), draw->last);
+            owner->processReports(draw->reports(), draw->wentPast(), draw->last);
     }
 }

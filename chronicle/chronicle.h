@@ -18,6 +18,7 @@
 
 #include "IDatabaseMessage.h"
 #include "dbConnectionCycle.h"
+#include "logReportBatch.h"
 #include "velk_captionTarget.h"
 #include "velk_queued_revertive.h"
 #include "velk_shim_loader.h"
@@ -112,9 +113,17 @@ private:
     // Process-wide: whether the list shows its filter as its tooltip.
     static bool showTooltip;
 
-    // Worker thread: hands one report to its control, if that still exists.
-    static void queueCallback(std::unique_ptr<velk_queued_revertive> report, bool last, int ownerId);
+    // Worker thread: hands a batch of reports to its control, if that still exists.
+    static void queueCallback(logReportBatch batch, bool last, int ownerId);
+    // One report, as a batch of its own.
     void processRevertive(int device, int index, const std::string& value, bool last);
+    // A batch in report order: each report is checked and shown in turn; the
+    // newest shown is selected and scrolled to once. `wentPast` reports went
+    // before it unshown.
+    void processReports(const logReportBatch::reportList& reports, int wentPast, bool last);
+    void applyReport(const std::string& value);
+    // Counts reports that went past unshown in the status entry that says so.
+    void noteWentPast(int count);
 
     void resetSettings();
     void rebuildColumns();
@@ -210,4 +219,7 @@ private:
     QElapsedTimer queryClock;      // since the running load's query was handed over
     int instanceId = -1;
     std::unique_ptr<logQueue> queue;
+    logLbi* shownByBatch = nullptr;  // the newest entry the batch in hand showed
+    logLbi* wentPastEntry = nullptr; // the entry that counts what went past
+    int wentPastCount = 0;           // since that entry was made
 };

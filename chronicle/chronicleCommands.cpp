@@ -7,6 +7,7 @@
 #include "logLbi.h"
 #include "logLbiColour.h"
 #include "logPrinter.h"
+#include "logQueue.h"
 #include "velk_cachedData.h"
 #include "velk_text.h"
 
@@ -287,6 +288,7 @@ void chronicle::handleCommand(QString& command)
 void chronicle::setMaxShow(int count)
 {
     maxShow = qBound(1, count, 2000);
+    queue->setCapacity(maxShow);
     while (topLevelItemCount() > maxShow)
         deleteEntry(firstEntry());
     if (topLevelItemCount() < maxShow)

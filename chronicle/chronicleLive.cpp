@@ -1,5 +1,7 @@
 // New log entries as the log drivers report them: queued on the comms
-// thread, handed over by the queue worker, shown on the GUI thread.
+// thread, handed over by the queue worker in batches, shown on the GUI
+// thread. Each report of a batch passes the same checks in its order; the
+// list is laid out, scrolled and given its newest entry once per batch.
 #include "chronicle.h"
 
 #include "LogDrawEvent.h"
@@ -9,6 +11,7 @@
 #include "logLbi.h"
 #include "logQueue.h"
 #include "logRevertive.h"
+#include "velk_codes.h"
 
 #include <QDebug>
 
@@ -21,23 +24,52 @@ void chronicle::cccInfoRevertive(int device, int index, const char* text)
     queue->add(std::move(report));
 }
 
-void chronicle::queueCallback(std::unique_ptr<velk_queued_revertive> report, bool last, int ownerId)
+void chronicle::queueCallback(logReportBatch batch, bool last, int ownerId)
 {
     qDebug().noquote() << QStringLiteral("On revertive.");
-    logInstanceRegistry::postTo(ownerId, new LogDrawEvent(std::move(report), last, ownerId));
+    logInstanceRegistry::postTo(ownerId, new LogDrawEvent(std::move(batch), last, ownerId));
 }
 
 void chronicle::processRevertive(int device, int index, const std::string& value, bool last)
 {
-    Q_UNUSED(device);
-    Q_UNUSED(index);
+    auto report = std::make_unique<velk_queued_revertive>();
+    report->device = device;
+    report->index = index;
+    report->value = value;
+    logReportBatch::reportList one;
+    one.push_back(std::move(report));
+    processReports(one, 0, last);
+}
+
+void chronicle::processReports(const logReportBatch::reportList& reports, int wentPast, bool last)
+{
     if (scrollMode == ScrollNever)
         return;
+    setUpdatesEnabled(false);
+    setUniformRowHeights(logLbi::heightsUniform(font()));
+    shownByBatch = nullptr;
+    for (const auto& report : reports) {
+        if (report)
+            applyReport(report->value);
+    }
+    if (wentPast > 0)
+        noteWentPast(wentPast);
+    if (autoFollow && shownByBatch) {
+        setCurrentItem(shownByBatch);
+        scrollToItem(shownByBatch);
+    }
+    shownByBatch = nullptr;
+    setUpdatesEnabled(true);
+    if (last)
+        viewport()->update();
+}
+
+void chronicle::applyReport(const std::string& value)
+{
     logRevertive report;
     if (!parseLogRevertive(value, &report))
         return;
 
-    setUpdatesEnabled(false);
     if (showSingleInstance) {
         for (int row = topLevelItemCount() - 1; row >= 0; --row) {
             logLbi* entry = entryAt(row);
@@ -63,12 +95,9 @@ void chronicle::processRevertive(int device, int index, const std::string& value
                              report.process, report.group, report.text);
             insertSorted(entry);
         }
-        if (autoFollow) {
-            setCurrentItem(entry);
-            scrollToItem(entry);
-        } else {
-            follow->arrived();
-        }
+        shownByBatch = entry;
+        if (!autoFollow)
+            follow->arrived(); // paused: the operator is told how many wait
     }
 
     const QDate today = QDate::currentDate();
@@ -83,8 +112,19 @@ void chronicle::processRevertive(int device, int index, const std::string& value
         }
         purgeDate = today;
     }
+}
 
-    setUpdatesEnabled(true);
-    if (last)
-        viewport()->update();
+void chronicle::noteWentPast(int count)
+{
+    wentPastCount += count;
+    const QString text =
+        QStringLiteral("%1 log entries went past faster than the list could show them; reload to show them")
+            .arg(wentPastCount);
+    if (wentPastEntry) {
+        wentPastEntry->setLogText(text);
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    wentPastEntry = addEntry(now.date(), now.time(), now.time().msec(), LevelMinorWarning, StateOff,
+                             QStringLiteral("Database"), QString(), QString(), text);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// One log driver report handed from the queue worker to its log control.
-// The event owns the report: it goes with the event, handled or not.
+// The log driver reports handed from the queue worker to their log control,
+// as one batch in report order. The event owns the batch: it goes with the
+// event, handled or not.
 
-#include "velk_queued_revertive.h"
+#include "logReportBatch.h"
 
 #include <QEvent>
 #include <memory>
@@ -13,21 +14,25 @@ class LogDrawEvent : public QEvent
 public:
     static constexpr QEvent::Type eventType = QEvent::Type(3627);
 
-    LogDrawEvent(std::unique_ptr<velk_queued_revertive> report, bool last, int ownerId)
+    LogDrawEvent(logReportBatch batch, bool last, int ownerId)
         : QEvent(eventType)
         , last(last)
         , ownerId(ownerId)
-        , m_report(std::move(report))
+        , m_batch(std::move(batch))
+    {
+    }
+    // One report on its own.
+    LogDrawEvent(std::unique_ptr<velk_queued_revertive> report, bool last, int ownerId)
+        : LogDrawEvent(logReportBatch(std::move(report)), last, ownerId)
     {
     }
 
-    int device() const { return m_report->device; }
-    int index() const { return m_report->index; }
-    const std::string& value() const { return m_report->value; }
+    const logReportBatch::reportList& reports() const { return m_batch.reports; }
+    int wentPast() const { return m_batch.wentPast; }
 
-    const bool last;   // the last report of the worker's batch
+    const bool last;   // the last batch of the worker's transfer
     const int ownerId; // instance number of the control the queue belongs to
 
 private:
-    std::unique_ptr<velk_queued_revertive> m_report;
+    logReportBatch m_batch;
 };

@@ -82,6 +82,7 @@ void logLbi::setFields(QDate date, QTime time, int msec, int level, int state, c
     m_process = process;
     m_group = group;
     m_text = text;
+    m_widths.clear();
     // A device the map lacks is added with an empty location, so the file
     // is read once per process.
     m_location = deviceLocations[device];
@@ -114,6 +115,7 @@ void logLbi::setFields(QDate date, QTime time, int msec, int level, int state, c
 void logLbi::setLogText(const QString& text)
 {
     m_text = text;
+    m_widths.clear();
     emitDataChanged();
 }
 
@@ -201,6 +203,30 @@ void logLbi::setup()
 {
     const int lineHeight = m_view ? QFontMetrics(m_view->font()).height() : 0;
     setHeight(qMax(lineHeight, minimumHeight));
+}
+
+bool logLbi::heightsUniform(const QFont& font)
+{
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    return minimumHeight >= QFontMetrics(bold).height() + 2 && minimumHeight >= QFontMetrics(font).height();
+}
+
+int logLbi::textWidth(int column, const QFont& font) const
+{
+    if (column < 0)
+        return 0;
+    if (m_widthMsec != showMilliseconds || !(m_widthFont == font)) {
+        m_widths.clear();
+        m_widthFont = font;
+        m_widthMsec = showMilliseconds;
+    }
+    if (column >= m_widths.size())
+        m_widths.resize(column + 1, -1);
+    int& width = m_widths[column];
+    if (width < 0)
+        width = QFontMetrics(font).horizontalAdvance(displayText(column));
+    return width;
 }
 
 void logLbi::setHeight(int height)

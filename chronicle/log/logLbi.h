@@ -3,6 +3,8 @@
 // itself. Columns are found by their titles, never by position.
 
 #include <QDateTime>
+#include <QFont>
+#include <QList>
 #include <QPalette>
 #include <QPointer>
 #include <QString>
@@ -53,6 +55,13 @@ public:
     void setup();
     int height() const { return m_height; }
     void setHeight(int height);
+    // Whether every entry in a list of that font is as tall as the next,
+    // selected or not: minimumHeight holds the tallest.
+    static bool heightsUniform(const QFont& font);
+
+    // The width the column's text takes in `font`, worked out once for the
+    // entry's texts and that font.
+    int textWidth(int column, const QFont& font) const;
 
     // Paints one cell with its origin at (0, 0), the entry's own height tall.
     void paintCell(QPainter* painter, const QPalette& colourGroup, int column, int width, int alignment);
@@ -76,4 +85,9 @@ private:
     QString m_location;
     logLbiColour* m_colours;
     int m_height = 0;
+    // textWidth()'s answers, for the font and milliseconds setting they were
+    // worked out for; emptied when the texts change.
+    mutable QList<int> m_widths;
+    mutable QFont m_widthFont;
+    mutable bool m_widthMsec = false;
 };

@@ -3,6 +3,7 @@
 #include "logLbi.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -40,5 +41,8 @@ QSize logLbiDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
     logLbi* entry = entryAt(m_view, index);
     if (!entry)
         return QStyledItemDelegate::sizeHint(option, index);
-    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), entry->height());
+    // The view asks every row's cells for their heights at each layout; the
+    // entry knows its height, and its text widths once worked out.
+    const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, m_view) + 1;
+    return QSize(entry->textWidth(index.column(), option.font) + 2 * margin, entry->height());
 }

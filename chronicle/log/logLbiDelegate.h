@@ -1,7 +1,8 @@
 #pragma once
 // Lets the log list's entries paint themselves: each cell of a logLbi is
 // painted by the entry, at the entry's own height, without the style's
-// selection highlight or focus frame.
+// selection highlight or focus frame. Sizes come from the entry without
+// laying its texts out again.
 
 #include <QStyledItemDelegate>
 

@@ -29,3 +29,8 @@ void logQueue::add(std::unique_ptr<velk_queued_revertive> report)
 {
     m_worker->add(this, std::move(report));
 }
+
+void logQueue::setCapacity(int capacity)
+{
+    m_worker->setCapacity(this, capacity);
+}

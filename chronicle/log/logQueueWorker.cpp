@@ -3,6 +3,7 @@
 #include "velk_system.h"
 #include "velk_threadCheck.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,8 @@ logQueueWorker* worker = nullptr;
 
 const std::chrono::milliseconds firePause(10);
 const std::chrono::milliseconds idleWait(10000);
+// How often a queue whose batch is still on its way is looked at again.
+const std::chrono::milliseconds gateLook(1);
 const unsigned long stopWaitMs = 5000;
 }
 
@@ -117,11 +120,34 @@ void logQueueWorker::setCallback(logQueue* queue, logQueue::callbackFunction cal
     queue->m_callback = std::move(callback);
 }
 
+void logQueueWorker::setCapacity(logQueue* queue, int capacity)
+{
+    std::deque<std::unique_ptr<velk_queued_revertive>> dropped;
+    std::lock_guard<std::mutex> guard(m_lock);
+    queue->m_capacity = std::max(1, capacity);
+    while (int(queue->inbound.size() + queue->outbound.size()) > queue->m_capacity) {
+        auto& from = queue->outbound.empty() ? queue->inbound : queue->outbound;
+        if (from.front())
+            ++queue->m_wentPast;
+        dropped.push_back(std::move(from.front()));
+        from.pop_front();
+    }
+}
+
 void logQueueWorker::add(logQueue* queue, std::unique_ptr<velk_queued_revertive> report)
 {
+    std::unique_ptr<velk_queued_revertive> dropped; // freed after the lock
     {
         std::lock_guard<std::mutex> guard(m_lock);
         queue->inbound.push_back(std::move(report));
+        if (int(queue->inbound.size() + queue->outbound.size()) > queue->m_capacity) {
+            // The oldest waiting report: the newer ones behind it fill the list.
+            auto& from = queue->outbound.empty() ? queue->inbound : queue->outbound;
+            dropped = std::move(from.front());
+            from.pop_front();
+            if (dropped)
+                ++queue->m_wentPast;
+        }
         m_wakePending = true;
         if (!m_thread && m_running.load()) {
             m_thread.reset(QThread::create([this] { run(); }));
@@ -138,6 +164,7 @@ void logQueueWorker::run()
         // Ascending queue numbers; a queue entered or removed meanwhile is
         // seen or skipped at its place.
         int after = -1;
+        bool held = false; // a queue waits for its control to take its batch
         while (m_running.load()) {
             logQueue* queue = nullptr;
             {
@@ -149,7 +176,8 @@ void logQueueWorker::run()
                 queue = next->second;
                 m_firing = queue;
             }
-            serve(queue, &previousFired);
+            if (!serve(queue, &previousFired))
+                held = true;
             {
                 std::lock_guard<std::mutex> guard(m_lock);
                 m_firing = nullptr;
@@ -158,20 +186,25 @@ void logQueueWorker::run()
         }
         // A report that came while the worker was busy is served at once.
         std::unique_lock<std::mutex> guard(m_lock);
-        m_wake.wait_for(guard, idleWait, [this] { return m_wakePending || !m_running.load(); });
+        if (held) // looked at again soon, whatever comes meanwhile
+            m_wake.wait_for(guard, gateLook, [this] { return !m_running.load(); });
+        else
+            m_wake.wait_for(guard, idleWait, [this] { return m_wakePending || !m_running.load(); });
         m_wakePending = false;
     }
     debug("log queue thread is exiting...");
     velk_handOver(this);
 }
 
-void logQueueWorker::serve(logQueue* queue, bool* previousFired)
+bool logQueueWorker::serve(logQueue* queue, bool* previousFired)
 {
     int count = 0;
     int nullReports = 0;
     logQueue::callbackFunction callback;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (queue->m_inFlight->load())
+            return false; // its control has not taken the last batch yet
         for (auto& report : queue->inbound) {
             if (report)
                 queue->outbound.push_back(std::move(report));
@@ -189,45 +222,62 @@ void logQueueWorker::serve(logQueue* queue, bool* previousFired)
         if (*previousFired)
             debug("All revertives fired.");
         *previousFired = false;
-        return;
+        return true;
     }
     debug("Transferred %d revertives for queue #%d", count, queue->m_queueNumber);
     *previousFired = false;
     if (!callback)
-        return;
+        return true;
 
-    for (int fired = 1; fired <= count && m_running.load(); ++fired) {
-        std::unique_ptr<velk_queued_revertive> report;
+    for (int fired = 0; fired < count && m_running.load();) {
+        logReportBatch::reportList reports;
+        int wentPast = 0;
+        bool more = false;
         const char* problem = nullptr;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (!queue->m_callback)
-                return; // the queue is going away; its destructor drops the rest
-            if (queue->outbound.empty()) {
+                return true; // the queue is going away; its destructor drops the rest
+            if (queue->outbound.empty() && fired > 0)
+                return true; // a storm let the rest go; newer ones come with the next transfer
+            if (queue->outbound.empty())
                 problem = "GetNextRevertive(): List count zero";
-            } else if (!queue->outbound.front()) {
-                problem = "GetNextRevertive(): NULL pointer encountered!";
-                queue->outbound.pop_front();
-            } else {
-                report = std::move(queue->outbound.front());
+            while (!queue->outbound.empty() && int(reports.size()) < batchLimit
+                   && fired + int(reports.size()) < count) {
+                if (!queue->outbound.front()) {
+                    problem = "GetNextRevertive(): NULL pointer encountered!";
+                    queue->outbound.pop_front();
+                    break;
+                }
+                reports.push_back(std::move(queue->outbound.front()));
                 queue->outbound.pop_front();
             }
+            more = !queue->outbound.empty();
+            wentPast = queue->m_wentPast;
+            queue->m_wentPast = 0;
+            if (!reports.empty())
+                queue->m_inFlight->store(true);
         }
         if (problem)
             debug("%s", problem);
-        if (!report) {
+        if (reports.empty()) {
             debug("Fire event: revertive NULL - abandoning.");
-            return;
+            return true;
         }
-        const bool last = fired == count || !m_running.load();
-        callback(std::move(report), last, queue->m_ownerId);
+        fired += int(reports.size());
+        const bool last = fired >= count || !more || !m_running.load();
+        callback(logReportBatch(std::move(reports), wentPast, queue->m_inFlight), last, queue->m_ownerId);
         *previousFired = true;
-        pause(queue);
+        if (!pause(queue))
+            return false;
     }
+    return true;
 }
 
-void logQueueWorker::pause(logQueue* queue)
+bool logQueueWorker::pause(logQueue* queue)
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_paused.wait_for(guard, firePause, [this, queue] { return !m_running.load() || !queue->m_callback; });
+    const auto ending = [this, queue] { return !m_running.load() || !queue->m_callback; };
+    m_paused.wait_for(guard, firePause, ending);
+    return ending() || !queue->m_inFlight->load();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The one log queue worker of the process: it exists while any log queue
-// exists and hands queued log driver reports to their controls, one report
-// at a time and 10 ms apart, so that a burst never floods the GUI thread.
+// exists and hands queued log driver reports to their controls, every report
+// queued at that moment in one batch (up to `batchLimit`, which keeps one
+// batch's work on the GUI thread short), 10 ms apart and never before the
+// control has dealt with the queue's previous batch, so that a burst never
+// floods the GUI thread and what waits stays in the bounded queue.
 //
 // Threads. One worker thread; the GUI thread creates and deletes queues (and
 // with them the worker); the comms thread adds reports. `m_lock` guards the
@@ -38,8 +41,13 @@ public:
     // Whether the worker's thread runs: from the first report on (tests).
     static bool threadStarted();
 
+    // The most reports of one batch.
+    static constexpr int batchLimit = 250;
+
     void setCallback(logQueue* queue, logQueue::callbackFunction callback);
-    // Comms thread: appends to the queue's inbound list and wakes the worker.
+    void setCapacity(logQueue* queue, int capacity);
+    // Comms thread: appends to the queue's inbound list, letting the oldest
+    // report go when the queue is full, and wakes the worker.
     void add(logQueue* queue, std::unique_ptr<velk_queued_revertive> report);
 
     // One line "LQT - <message>" on the debugger output; printf-style.
@@ -52,11 +60,13 @@ private:
     // false when the thread did not end in time (the worker must then live on).
     bool stop();
     void run();
-    // Transfers the queue's reports and fires them; *previousFired says
-    // whether the queue served before fired anything, and is updated.
-    void serve(logQueue* queue, bool* previousFired);
-    // Sleeps 10 ms unless the worker stops or the queue goes away meanwhile.
-    void pause(logQueue* queue);
+    // Transfers the queue's reports and fires them in batches; *previousFired
+    // says whether the queue served before fired anything, and is updated.
+    // False when the queue's control has yet to take a batch: the rest waits.
+    bool serve(logQueue* queue, bool* previousFired);
+    // Sleeps 10 ms unless the worker stops or the queue goes away meanwhile;
+    // false when the batch just fired is still on its way.
+    bool pause(logQueue* queue);
 
     std::map<int, logQueue*> m_queues;
     int m_nextQueueNumber = 0;

@@ -1,5 +1,6 @@
 // The log queues and their one worker, without a log control: batches, the
-// last flag, null reports and a queue that goes while it is being fired.
+// last flag, null reports, a queue that goes while it is being fired, and a
+// queue that holds no more than its capacity.
 #include "logQueue.h"
 #include "logQueueWorker.h"
 #include "velk_debugCapture.h"
@@ -16,17 +17,22 @@ namespace {
 struct fired
 {
     std::mutex lock;
-    std::vector<std::string> values;
-    std::vector<bool> lasts;
-    std::vector<int> owners;
+    std::vector<std::string> values; // every report, in the order fired
+    std::vector<bool> lasts;         // one per batch
+    std::vector<int> owners;         // one per batch
+    std::vector<size_t> sizes;       // one per batch
+    int wentPast = 0;
 
     logQueue::callbackFunction callback()
     {
-        return [this](std::unique_ptr<velk_queued_revertive> report, bool last, int ownerId) {
+        return [this](logReportBatch batch, bool last, int ownerId) {
             std::lock_guard<std::mutex> guard(lock);
-            values.push_back(report->value);
+            for (const auto& report : batch.reports)
+                values.push_back(report->value);
             lasts.push_back(last);
             owners.push_back(ownerId);
+            sizes.push_back(batch.reports.size());
+            wentPast += batch.wentPast;
         };
     }
     size_t count()
@@ -112,23 +118,123 @@ TEST(logQueueTest, AQueueDestroyedWhileItIsFiredIsNeverFiredAgain)
     std::atomic<int> count{0};
     logQueue keeper(1); // keeps the worker alive across the destruction
     auto doomed = std::make_unique<logQueue>(2);
-    doomed->setCallback([&](std::unique_ptr<velk_queued_revertive>, bool, int) {
+    doomed->setCallback([&](logReportBatch batch, bool, int) {
         if (destroyed.load())
             firedAfter = true;
-        ++count;
+        count += int(batch.reports.size());
     });
-    for (int i = 0; i < 500; ++i)
+    const int reports = 20 * logQueueWorker::batchLimit;
+    for (int i = 0; i < reports; ++i)
         doomed->add(report("x"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return count.load() >= 3; }, 20000));
-    doomed.reset(); // waits for at most the report in progress
+    doomed.reset(); // waits for at most the batch in progress
     destroyed = true;
-    EXPECT_LT(count.load(), 500);
+    EXPECT_LT(count.load(), reports);
 
     fired got;
     keeper.setCallback(got.callback());
     keeper.add(report("still served"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.count() == 1; }, 20000));
     EXPECT_FALSE(firedAfter.load());
+}
+
+// Reports that wait while the queue has no callback are all handed over at
+// the next transfer, in batches of the limit, in order.
+TEST(logQueueTest, WhatIsQueuedGoesInBatchesUpToTheLimit)
+{
+    fired got;
+    logQueue queue(4);
+    const int waiting = 2 * logQueueWorker::batchLimit + 10;
+    for (int i = 0; i < waiting; ++i)
+        queue.add(report("r" + std::to_string(i)));
+    queue.setCallback(got.callback());
+    queue.add(report("r" + std::to_string(waiting))); // wakes the worker
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.count() == size_t(waiting + 1); }, 20000));
+    std::lock_guard<std::mutex> guard(got.lock);
+    for (int i = 0; i <= waiting; ++i)
+        EXPECT_EQ(got.values[size_t(i)], "r" + std::to_string(i));
+    ASSERT_EQ(got.sizes.size(), 3u);
+    EXPECT_EQ(got.sizes, std::vector<size_t>({size_t(logQueueWorker::batchLimit), size_t(logQueueWorker::batchLimit),
+                                              size_t(waiting + 1 - 2 * logQueueWorker::batchLimit)}));
+    EXPECT_EQ(got.lasts, std::vector<bool>({false, false, true}));
+    EXPECT_EQ(got.wentPast, 0);
+}
+
+// A queue holds its capacity; the oldest reports beyond it are counted, and
+// the count goes with the next batch.
+TEST(logQueueTest, AFullQueueLetsTheOldestGoAndCountsThem)
+{
+    const struct
+    {
+        const char* name;
+        int capacity;
+        int added;
+        int wentPast;
+    } cases[] = {
+        {"within the capacity", 40, 36, 0},
+        {"a storm of three and a half times the capacity", 10, 36, 26},
+        {"a capacity of one", 1, 5, 4},
+        {"a capacity below one holds one", -3, 5, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired got;
+        logQueue queue(5);
+        queue.setCapacity(c.capacity);
+        for (int i = 0; i < c.added - 1; ++i)
+            queue.add(report("r" + std::to_string(i)));
+        queue.setCallback(got.callback());
+        queue.add(report("r" + std::to_string(c.added - 1)));
+        const size_t kept = size_t(c.added - c.wentPast);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return got.count() == kept; }, 20000));
+        QTest::qWait(50);
+        std::lock_guard<std::mutex> guard(got.lock);
+        ASSERT_EQ(got.values.size(), kept) << "nothing more";
+        for (size_t i = 0; i < kept; ++i)
+            EXPECT_EQ(got.values[i], "r" + std::to_string(c.wentPast + int(i))) << "the newest, in order";
+        EXPECT_EQ(got.wentPast, c.wentPast);
+    }
+}
+
+// The worker hands a queue its next batch only once the last one has been
+// dealt with (destroyed); meanwhile reports gather in the queue, the comms
+// thread does not wait, and other queues are served.
+TEST(logQueueTest, TheNextBatchWaitsUntilTheLastIsDealtWith)
+{
+    std::mutex lock;
+    std::vector<logReportBatch> held;
+    std::vector<std::string> values;
+    logQueue queue(6);
+    queue.setCallback([&](logReportBatch batch, bool, int) {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const auto& r : batch.reports)
+            values.push_back(r->value);
+        held.push_back(std::move(batch));
+    });
+    const auto batches = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return held.size();
+    };
+    queue.add(report("a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batches() == 1; }, 20000));
+    queue.add(report("b"));
+    queue.add(report("c"));
+
+    fired other;
+    logQueue second(7);
+    second.setCallback(other.callback());
+    second.add(report("elsewhere"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.count() == 1; }, 20000)) << "another queue is served meanwhile";
+    EXPECT_EQ(batches(), 1u) << "the first batch is still on its way";
+
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        held.clear(); // dealt with
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batches() == 1; }, 20000));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(values, std::vector<std::string>({"a", "b", "c"}));
+    EXPECT_EQ(held.front().reports.size(), 2u) << "what gathered came as one batch";
 }
 
 } // namespace
