@@ -5,8 +5,11 @@
 // - the same for a load filtered by device and level;
 // - the GUI thread's cost of one live report on a full list of 2000 entries,
 //   against putting one plain item into a plain list of 2000;
-// - a burst of 10,000 reports through the queue worker to the list, against
-//   the worker's pacing of one report per 10 ms.
+// - the same for reports handed over in batches, against plain items put
+//   into a plain list of uniform rows in batches of the same size;
+// - a storm of 10,000 reports through the queue worker until the last shows,
+//   against the same 10,000 rows put into a plain list of uniform rows in
+//   batches; and against the worker's old pacing of one report per 10 ms.
 // The 1,000,000-row log is made once in the build folder.
 
 #include "LogDrawEvent.h"
@@ -16,17 +19,20 @@
 #include "logFilter.h"
 #include "logLbi.h"
 #include "logQueryText.h"
+#include "logQueueWorker.h"
 #include "millionRowLog.h"
 #include "ratioReporter.h"
 #include "sqliteRows.h"
 #include <QSqlDriver>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cstdio>
@@ -326,27 +332,125 @@ void plainItem(benchmark::State& state)
     }
 }
 
+// Reports handed over as the worker hands over a storm: in batches of its limit.
+const int batchSize = logQueueWorker::batchLimit;
+
+void liveReportBatched(benchmark::State& state)
+{
+    const std::unique_ptr<chronicle> c = fullControl();
+    const int id = chronicleProbe::instanceId(*c);
+    int i = 0;
+    for (auto _ : state) {
+        logReportBatch batch;
+        for (int n = 0; n < batchSize; ++n) {
+            auto queued = std::make_unique<velk_queued_revertive>();
+            queued->device = 30;
+            queued->value = report(i++);
+            batch.reports.push_back(std::move(queued));
+        }
+        LogDrawEvent event(std::move(batch), true, id);
+        QCoreApplication::sendEvent(c.get(), &event);
+        QApplication::processEvents(); // the layout and paint the batch asks for
+    }
+    state.SetItemsProcessed(state.iterations() * batchSize);
+    state.counters["per report us"] =
+        benchmark::Counter(double(state.iterations() * batchSize), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (c->topLevelItemCount() != 2000)
+        state.SkipWithError("the list did not stay full");
+}
+
+// A plain list of uniform rows, full at 2000, as the floor of a storm.
+struct plainList
+{
+    QTreeWidget view;
+    int next = 0;
+    plainList()
+    {
+        view.setHeaderLabels({"Date & Time", "Group", "Device", "Process", "State", "Level", "Text"});
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        view.resize(800, 600);
+        view.show();
+        for (int i = 0; i < 2000; ++i)
+            new QTreeWidgetItem(&view, {QString::number(next++), "MCR", "RTR_MAIN", "psu", "0", "1", "entry"});
+        QApplication::processEvents();
+    }
+    // One batch: the oldest rows out, the new ones in, the newest selected.
+    void add(int count)
+    {
+        QTreeWidgetItem* item = nullptr;
+        for (int n = 0; n < count; ++n) {
+            delete view.topLevelItem(0);
+            item = new QTreeWidgetItem(&view, {QString::number(next++), "MCR", "RTR_MAIN", "psu", "0", "1", "report"});
+        }
+        view.setCurrentItem(item);
+        view.scrollToItem(item);
+        QApplication::processEvents();
+    }
+};
+
+void plainItemBatched(benchmark::State& state)
+{
+    plainList list;
+    for (auto _ : state)
+        list.add(batchSize);
+    state.SetItemsProcessed(state.iterations() * batchSize);
+    state.counters["per report us"] =
+        benchmark::Counter(double(state.iterations() * batchSize), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // 10,000 reports from another thread, as the comms client gives them, until
-// the last one is in the list.
+// the last one is in the list; the GUI thread's longest gap between two
+// looks of a 5 ms timer meanwhile.
 void burst(benchmark::State& state)
 {
     const int count = 10000;
     const std::unique_ptr<chronicle> c = fullControl();
+    QElapsedTimer clock;
+    qint64 lastLook = 0, longestGap = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastLook);
+        lastLook = now;
+    });
+    int round = 0;
     for (auto _ : state) {
-        std::thread comms([&c] {
+        const int first = 100000 + round++ * count;
+        clock.start();
+        lastLook = 0;
+        look.start(5);
+        std::thread comms([&c, first] {
             for (int i = 0; i < count; ++i)
-                c->cccInfoRevertive(30, 1 + i % 1000, report(100000 + i).c_str());
+                c->cccInfoRevertive(30, 1 + i % 1000, report(first + i).c_str());
         });
-        const QString last = QStringLiteral("report %1").arg(100000 + count - 1, 5, 10, QLatin1Char('0'));
+        const QString last = QStringLiteral("report %1").arg(first + count - 1, 5, 10, QLatin1Char('0'));
         const bool arrived = QTest::qWaitFor(
             [&c, &last] {
-                const auto* newest = static_cast<const logLbi*>(c->topLevelItem(c->topLevelItemCount() - 1));
-                return newest && newest->logText() == last;
+                for (int row = c->topLevelItemCount() - 1; row >= 0 && row >= c->topLevelItemCount() - 3; --row) {
+                    if (static_cast<const logLbi*>(c->topLevelItem(row))->logText() == last)
+                        return true;
+                }
+                return false;
             },
             600000);
+        look.stop();
         comms.join();
         if (!arrived)
             state.SkipWithError("the burst did not arrive");
+    }
+    state.counters["longest GUI gap ms"] = double(longestGap);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The same 10,000 rows into a plain list of uniform rows, in batches.
+void plainStorm(benchmark::State& state)
+{
+    const int count = 10000;
+    plainList list;
+    for (auto _ : state) {
+        for (int done = 0; done < count; done += batchSize)
+            list.add(std::min(batchSize, count - done));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -366,7 +470,10 @@ BENCHMARK(filteredQueryThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Ap
 BENCHMARK(filteredSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(repeated);
 BENCHMARK(liveReport)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(plainItem)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(burst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(liveReportBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainItemBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(burst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(plainStorm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(pacing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Compares benchmarks by their medians where they ran more than once, else
@@ -422,7 +529,11 @@ int main(int argc, char** argv)
     print("load filtered by device and level, query thread vs SQLite", "filteredQueryThread", "filteredSqlite");
     print("filtered load vs unfiltered load, both by the query thread", "filteredQueryThread", "load2000QueryThread");
     print("one live report on the GUI thread vs one plain item in a plain list", "liveReport", "plainItem");
-    print("10,000 reports through the worker to the list vs its 10 ms pacing", "burst", "pacing");
+    print("a batch of live reports on the GUI thread vs plain items in a list of uniform rows (goal 2)",
+          "liveReportBatched", "plainItemBatched");
+    print("a storm of 10,000 reports through the worker until the last shows vs a plain list in batches (goal 1 s)",
+          "burst", "plainStorm");
+    print("the storm vs the old pacing of one report per 10 ms", "burst", "pacing");
     benchmark::Shutdown();
     return 0;
 }

@@ -121,7 +121,8 @@ private:
     // newest shown is selected and scrolled to once. `wentPast` reports went
     // before it unshown.
     void processReports(const logReportBatch::reportList& reports, int wentPast, bool last);
-    void applyReport(const std::string& value);
+    // One report of a batch; `today` is the batch's day.
+    void applyReport(const std::string& value, QDate today);
     // Counts reports that went past unshown in the status entry that says so.
     void noteWentPast(int count);
 

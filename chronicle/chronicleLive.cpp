@@ -48,9 +48,10 @@ void chronicle::processReports(const logReportBatch::reportList& reports, int we
     setUpdatesEnabled(false);
     setUniformRowHeights(logLbi::heightsUniform(font()));
     shownByBatch = nullptr;
+    const QDate today = QDate::currentDate();
     for (const auto& report : reports) {
         if (report)
-            applyReport(report->value);
+            applyReport(report->value, today);
     }
     if (wentPast > 0)
         noteWentPast(wentPast);
@@ -64,7 +65,7 @@ void chronicle::processReports(const logReportBatch::reportList& reports, int we
         viewport()->update();
 }
 
-void chronicle::applyReport(const std::string& value)
+void chronicle::applyReport(const std::string& value, QDate today)
 {
     logRevertive report;
     if (!parseLogRevertive(value, &report))
@@ -79,7 +80,9 @@ void chronicle::applyReport(const std::string& value)
     }
 
     if (!report.text.isEmpty()
-        && entryFilter->matches(QDateTime(report.date, report.time), report.level, report.state, report.device,
+        && entryFilter->matches(entryFilter->dateMode == logFilter::DateNone ? QDateTime()
+                                                                             : QDateTime(report.date, report.time),
+                                report.level, report.state, report.device,
                                 report.process, report.group, report.text)) {
         logLbi* entry;
         if (topLevelItemCount() < maxShow) {
@@ -100,7 +103,6 @@ void chronicle::applyReport(const std::string& value)
             follow->arrived(); // paused: the operator is told how many wait
     }
 
-    const QDate today = QDate::currentDate();
     if (purgeDate != today && entryFilter->dateMode == logFilter::DaysBack) {
         const QDate oldest = entryFilter->oldestDay(today);
         for (int row = 0; row < topLevelItemCount();) {

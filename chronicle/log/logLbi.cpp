@@ -224,8 +224,14 @@ int logLbi::textWidth(int column, const QFont& font) const
     if (column >= m_widths.size())
         m_widths.resize(column + 1, -1);
     int& width = m_widths[column];
-    if (width < 0)
-        width = QFontMetrics(font).horizontalAdvance(displayText(column));
+    if (width < 0) {
+        // Character by character: the font's advances, without shaping the
+        // text as painting does (kerning aside, the same width).
+        const QFontMetrics metrics(font);
+        width = 0;
+        for (const QChar c : displayText(column))
+            width += metrics.horizontalAdvance(c);
+    }
     return width;
 }
 

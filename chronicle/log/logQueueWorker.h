@@ -42,7 +42,7 @@ public:
     static bool threadStarted();
 
     // The most reports of one batch.
-    static constexpr int batchLimit = 250;
+    static constexpr int batchLimit = 200;
 
     void setCallback(logQueue* queue, logQueue::callbackFunction callback);
     void setCapacity(logQueue* queue, int capacity);
