@@ -6,9 +6,15 @@
 // - the test with no filter at all, against a function that returns true;
 // - loads of 2000 rows from a 1,000,000-row SQLite log by the query thread,
 //   filtered by device and level, and by a rare text pattern with and
-//   without the log's trigram index.
+//   without the log's trigram index;
+// - the same loads, and the unfiltered one, from a 10,000,000-row log, the
+//   text pattern against the plainest query that takes the newest candidates
+//   inside the index lookup, stepped through the SQLite library (the rows
+//   compared, too).
 // The 1,000,000-row log is made once in the build folder; its indexes are
-// added to it where it lacks them.
+// added to it where it lacks them. The 10,000,000-row log is made once too,
+// by the first run of its benchmarks (several minutes; leave them out with
+// --benchmark_filter=-10M).
 
 #include "chronicle_getData.h"
 #include "dbConnection.h"
@@ -18,11 +24,14 @@
 #include "logFilter.h"
 #include "logQueryText.h"
 #include "millionRowLog.h"
+#include "tenMillionRowLog.h"
 #include "ratioReporter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -206,11 +215,16 @@ public:
     void databaseMessage(const QString& text) override { std::fprintf(stderr, "filter_bench: %s\n", qPrintable(text)); }
 };
 
+QString tenMillionLog()
+{
+    static const QString file = tenMillionRowLogFile("filter_bench");
+    return file;
+}
+
 // The control's query thread on an open connection to the log, with the
 // query the control builds for the connection (or without the text index).
-void load(benchmark::State& state, const QStringList& filterCommands, bool textIndex)
+void load(benchmark::State& state, const QStringList& filterCommands, bool textIndex, const QString& file)
 {
-    const QString file = indexedLog();
     printingSink sink;
     dbConnection connection(false, QString(), &sink);
     connection.mainSettings = dbConnectionSettings{true, QStringLiteral("QSQLITE"), file, {}, {}, {}};
@@ -231,7 +245,8 @@ void load(benchmark::State& state, const QStringList& filterCommands, bool textI
     settings.driverName = connection.driverName();
     settings.maxShow = 2000;
     const QString text = logQueryText(settings, filter.whereClause(QStringLiteral("log"), true, settings.driverName,
-                                                                   textIndex ? connection.logTextIndex() : QString()));
+                                                                   textIndex ? connection.logTextIndex() : QString(),
+                                                                   logQueryNewest(settings)));
     chronicle_getData thread(text, &connection, 2000, &sink, false);
     thread.wait();
     for (auto _ : state) {
@@ -247,10 +262,58 @@ const QStringList deviceAndLevel = {QStringLiteral("Filter.Devices.set=VTR_1"), 
 const QStringList exactDevice = {QStringLiteral("Filter.Devices.set=CLOCK_MCR")};
 const QStringList rareText = {QStringLiteral("Filter.Text.set=%antenna fault - ack%")};
 
-void loadDeviceAndLevel(benchmark::State& state) { load(state, deviceAndLevel, true); }
-void loadExactDevice(benchmark::State& state) { load(state, exactDevice, true); }
-void loadTextIndexed(benchmark::State& state) { load(state, rareText, true); }
-void loadTextScanned(benchmark::State& state) { load(state, rareText, false); }
+void loadDeviceAndLevel(benchmark::State& state) { load(state, deviceAndLevel, true, indexedLog()); }
+void loadExactDevice(benchmark::State& state) { load(state, exactDevice, true, indexedLog()); }
+void loadTextIndexed(benchmark::State& state) { load(state, rareText, true, indexedLog()); }
+void loadTextScanned(benchmark::State& state) { load(state, rareText, false, indexedLog()); }
+
+void load10MUnfiltered(benchmark::State& state) { load(state, {}, true, tenMillionLog()); }
+void load10MDeviceAndLevel(benchmark::State& state) { load(state, deviceAndLevel, true, tenMillionLog()); }
+void load10MExactDevice(benchmark::State& state) { load(state, exactDevice, true, tenMillionLog()); }
+void load10MTextIndexed(benchmark::State& state) { load(state, rareText, true, tenMillionLog()); }
+
+// The floor of the text load: the newest candidates straight from the index
+// lookup, then looked up and ordered, stepped through the SQLite library
+// with the texts copied out. Its rows are checked against the plain query's.
+void load10MTextFloor(benchmark::State& state)
+{
+    const QString file = tenMillionLog();
+    sqlite3* db = nullptr;
+    if (file.isEmpty() || sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        state.SkipWithError("cannot open the log");
+        return;
+    }
+    const char* columns = "SELECT log.date_time,log.mSec,log.level,log.state,log.device_name,log.process_id,log.text,"
+                          "log.usergroup FROM historical_log log WHERE ";
+    const std::string floor = std::string(columns)
+        + "log.id IN (SELECT rowid FROM historical_log_text WHERE text LIKE '%antenna fault - ack%' "
+          "ORDER BY rowid DESC LIMIT 2000) ORDER BY log.date_time desc, mSec desc LIMIT 0,2000";
+    const auto rowsOf = [db](const std::string& sql) {
+        std::vector<std::string> rows;
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row;
+            for (int column = 0; column < 8; ++column) {
+                const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                row += std::string(value ? value : "", size_t(sqlite3_column_bytes(statement, column))) + '|';
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    };
+    size_t count = 0;
+    for (auto _ : state)
+        count = rowsOf(floor).size();
+    state.counters["rows"] = double(count);
+    const std::string plain = std::string(columns)
+        + "lower(text) LIKE '%antenna fault - ack%' ORDER BY log.date_time desc, mSec desc LIMIT 0,2000";
+    if (rowsOf(floor) != rowsOf(plain))
+        state.SkipWithError("the floor's rows are not the plain query's");
+    sqlite3_close(db);
+}
 
 #define FILTER_BENCH(name, unit) BENCHMARK(name)->Unit(unit)->UseRealTime()->Repetitions(3)
 FILTER_BENCH(matchesPattern, benchmark::kNanosecond);
@@ -265,6 +328,11 @@ FILTER_BENCH(loadDeviceAndLevel, benchmark::kMillisecond);
 FILTER_BENCH(loadExactDevice, benchmark::kMillisecond);
 FILTER_BENCH(loadTextIndexed, benchmark::kMillisecond);
 FILTER_BENCH(loadTextScanned, benchmark::kMillisecond);
+FILTER_BENCH(load10MUnfiltered, benchmark::kMillisecond);
+FILTER_BENCH(load10MDeviceAndLevel, benchmark::kMillisecond);
+FILTER_BENCH(load10MExactDevice, benchmark::kMillisecond);
+FILTER_BENCH(load10MTextIndexed, benchmark::kMillisecond);
+FILTER_BENCH(load10MTextFloor, benchmark::kMillisecond);
 
 } // namespace
 
@@ -295,6 +363,12 @@ int main(int argc, char** argv)
     time("load of 2000, device CLOCK_MCR (goal 50 ms)", "loadExactDevice");
     time("load, text %antenna fault - ack%, with the text index (goal 50 ms)", "loadTextIndexed");
     time("load, text %antenna fault - ack%, without it", "loadTextScanned");
+    time("10M rows: unfiltered load of 2000 (goal 50 ms)", "load10MUnfiltered");
+    time("10M rows: load of 2000, device VTR_1 with two levels (goal 50 ms)", "load10MDeviceAndLevel");
+    time("10M rows: load of 2000, device CLOCK_MCR (goal 50 ms)", "load10MExactDevice");
+    time("10M rows: load, text %antenna fault - ack%, with the text index (goal 50 ms)", "load10MTextIndexed");
+    ratio("10M rows: that text load vs the newest candidates straight from the index", "load10MTextIndexed",
+          "load10MTextFloor");
     benchmark::Shutdown();
     return 0;
 }

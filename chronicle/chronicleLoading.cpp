@@ -91,7 +91,8 @@ void chronicle::updateData()
     settings.maxShow = maxShow;
     const QString query = logQueryText(settings, entryFilter->whereClause(QStringLiteral("log"), !showSingleInstance,
                                                                           settings.driverName,
-                                                                          connection->logTextIndex()));
+                                                                          connection->logTextIndex(),
+                                                                          logQueryNewest(settings)));
 
     autoFollow = true;
     if (!enabled)

@@ -274,15 +274,21 @@ QString globOf(const std::u32string& pattern)
 }
 }
 
+QString textIndexPattern(const QString& entry)
+{
+    const lookup found = lookupOf(entry);
+    return found.longestRun < 3 ? QString() : QString::fromStdU32String(found.pattern);
+}
+
 QString textIndexCondition(const QString& idColumn, const QString& index, const QStringList& entries)
 {
     QStringList selects;
     for (const QString& entry : entries) {
-        const lookup found = lookupOf(entry);
-        if (found.longestRun < 3)
+        const QString pattern = textIndexPattern(entry);
+        if (pattern.isEmpty())
             return QString();
         selects.append(QLatin1String("SELECT rowid FROM ") + index + QLatin1String(" WHERE text LIKE ")
-                       + sqlStringLiteral(QString::fromStdU32String(found.pattern)));
+                       + sqlStringLiteral(pattern));
     }
     if (selects.isEmpty())
         return QString();

@@ -49,6 +49,9 @@ QString filterEntryCondition(const QString& column, const QString& entry, const 
 // entries' own conditions stay beside it. Empty when an entry holds no run of
 // three characters that the index can look up.
 QString textIndexCondition(const QString& idColumn, const QString& index, const QStringList& entries);
+// The pattern by which that index looks one entry up; empty when the entry
+// holds no run of three characters the index can look up.
+QString textIndexPattern(const QString& entry);
 
 // A cheap first test of the raw `column` for a list of entries on SQLite:
 // "(<column> GLOB '[Cc][Ll]...*' OR ...)", passing every value that one of

@@ -1,6 +1,7 @@
 #include "logFilter.h"
 
 #include "decodeCaptionString.h"
+#include "logTextLookup.h"
 #include "velk_codes.h"
 #include "velk_text.h"
 
@@ -448,7 +449,7 @@ void logFilter::appendSettings(QString& reply) const
 }
 
 QString logFilter::whereClause(const QString& alias, bool historical, const QString& driver,
-                               const QString& textIndex) const
+                               const QString& textIndex, int newest) const
 {
     const auto qualified = [&alias](const char* column) {
         return alias.isEmpty() ? QString::fromLatin1(column) : alias + QLatin1Char('.') + QLatin1String(column);
@@ -487,7 +488,11 @@ QString logFilter::whereClause(const QString& alias, bool historical, const QStr
     if (!texts.isEmpty()) {
         parts.append(listPart(textColumn, texts, false));
         if (historical && !textIndex.isEmpty() && sqlite) {
-            const QString narrowed = textIndexCondition(qualified("id"), textIndex, texts);
+            // The whole filter again, on the rows the lookup joins.
+            const QString conditions = newest == 0 ? QString() : whereClause(QStringLiteral("c"), true, driver).mid(6);
+            QString narrowed = textIndexNewestCondition(qualified("id"), textIndex, texts, conditions, newest);
+            if (narrowed.isEmpty())
+                narrowed = textIndexCondition(qualified("id"), textIndex, texts);
             if (!narrowed.isEmpty())
                 parts.append(narrowed);
         }

@@ -93,8 +93,11 @@ public:
     // by plainPrefilter(), and `textIndex` names the history's trigram index
     // when the connection has one (sqliteLogTextIndex()): a text list then
     // also narrows the history by it. The rows selected stay the same.
+    // `newest` says that the query reads that many of the newest rows by
+    // date and time (the oldest when negative; logQueryNewest()), which the
+    // index lookup then takes itself (logTextLookup.h).
     QString whereClause(const QString& alias, bool historical, const QString& driver = QString(),
-                        const QString& textIndex = QString()) const;
+                        const QString& textIndex = QString(), int newest = 0) const;
     bool matches(const QDateTime& dateTime, int level, int state, const QString& device, const QString& process,
                  const QString& group, const QString& text) const;
 

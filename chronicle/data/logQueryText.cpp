@@ -90,3 +90,10 @@ QString logQueryText(const logQuerySettings& settings, const QString& where)
     return QLatin1String("SELECT ") + columns + where + QLatin1String(" ORDER BY ") + order + QLatin1String(" LIMIT 0,")
         + rows + QLatin1Char(';');
 }
+
+int logQueryNewest(const logQuerySettings& settings)
+{
+    if (!orderColumn(settings.orderBy, settings.currentState).isEmpty())
+        return 0;
+    return settings.sortAscending ? settings.maxShow : -settings.maxShow;
+}

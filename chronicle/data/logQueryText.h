@@ -25,3 +25,8 @@ logQueryDialect logQueryDialectOf(const QString& driverName);
 
 // `where` is the filter's condition for the same table, beginning with "WHERE ".
 QString logQueryText(const logQuerySettings& settings, const QString& where);
+
+// How many rows the query reads by date and time: maxShow of the newest for
+// the default ascending list, of the oldest (negative) for a descending one;
+// 0 when it orders by another column.
+int logQueryNewest(const logQuerySettings& settings);

@@ -90,6 +90,13 @@ QString sqliteLogTextIndex(const QSqlDatabase& database)
         || !query.value(0).toString().simplified().remove(QLatin1Char(' ')).contains(
             QLatin1String("afterinsertonhistorical_logbegininsertintohistorical_log_text(rowid,text)values(new.id,new.text)")))
         return QString();
+    // Whether the row ids follow time, kept by triggers of its own: a load
+    // reads its newest candidates by row id only while they say so.
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type='table' AND "
+                                   "name='historical_log_text_order') OR (type='trigger' AND tbl_name='historical_log' "
+                                   "AND name IN ('historical_log_text_order_insert', 'historical_log_text_order_update'))"))
+        || !query.next() || query.value(0).toInt() != 3)
+        return QString();
     // The library behind the connection may lack the module.
     if (!query.exec(QStringLiteral("SELECT rowid FROM historical_log_text WHERE text LIKE '%abc%' LIMIT 0")))
         return QString();

@@ -14,5 +14,7 @@ class QString;
 
 // The trigram index of the history's texts on the open SQLite connection:
 // "historical_log_text" when the file has it, kept in step by its insert
-// trigger, and SQLite can read it; else empty. Asked once per connection.
+// trigger, with its order table and that table's triggers beside it
+// (logTextLookup.h), and SQLite can read it; else empty. Asked once per
+// connection.
 QString sqliteLogTextIndex(const QSqlDatabase& database);

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <iterator>
 
 namespace {
 const char* const schema[] = {
@@ -45,6 +46,25 @@ const char* const textIndex[] = {
     "CREATE TRIGGER IF NOT EXISTS historical_log_text_update AFTER UPDATE OF id, text ON historical_log BEGIN "
     "INSERT INTO historical_log_text (historical_log_text, rowid, text) VALUES ('delete', old.id, old.text); "
     "INSERT INTO historical_log_text (rowid, text) VALUES (new.id, new.text); END",
+};
+
+// Whether the history's row ids follow its dates and times (each row no
+// older than the one before it), so that a load takes the index's newest
+// candidates by row id: worked out once, and cleared by the triggers as soon
+// as a row is written that is not the newest, or a row's id or time changes.
+const char* const textOrder[] = {
+    "CREATE TABLE IF NOT EXISTS historical_log_text_order (follows_time INTEGER NOT NULL)",
+    "INSERT INTO historical_log_text_order (follows_time) SELECT NOT EXISTS (SELECT 1 FROM (SELECT date_time, mSec, "
+    "LAG(date_time) OVER byId AS before_time, LAG(mSec) OVER byId AS before_msec FROM historical_log "
+    "WINDOW byId AS (ORDER BY id)) WHERE before_time IS NOT NULL AND (date_time, mSec) < (before_time, before_msec)) "
+    "WHERE NOT EXISTS (SELECT 1 FROM historical_log_text_order)",
+    "CREATE TRIGGER IF NOT EXISTS historical_log_text_order_insert AFTER INSERT ON historical_log "
+    "WHEN EXISTS (SELECT 1 FROM historical_log_text_order WHERE follows_time) "
+    "AND (EXISTS (SELECT 1 FROM historical_log WHERE id > new.id) "
+    "OR EXISTS (SELECT 1 FROM historical_log WHERE (date_time, mSec) > (new.date_time, new.mSec) AND id < new.id)) "
+    "BEGIN UPDATE historical_log_text_order SET follows_time = 0; END",
+    "CREATE TRIGGER IF NOT EXISTS historical_log_text_order_update AFTER UPDATE OF id, date_time, mSec ON "
+    "historical_log BEGIN UPDATE historical_log_text_order SET follows_time = 0; END",
 };
 
 QString dateTimeText(const QDateTime& when)
@@ -195,29 +215,45 @@ bool logDatabase::write(const QList<logEntry>& entries)
 bool logDatabase::addTextIndex()
 {
     QSqlDatabase database = QSqlDatabase::database(m_name, false);
+    bool indexed = false;
+    bool ordered = false;
     {
         QSqlQuery existing(database);
-        if (!existing.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='historical_log_text'"))) {
+        if (!existing.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN ('historical_log_text', "
+                                          "'historical_log_text_order_insert')"))) {
             m_lastError = existing.lastError().text();
             return false;
         }
-        if (existing.next())
+        while (existing.next()) {
+            indexed = indexed || existing.value(0).toString() == QLatin1String("historical_log_text");
+            ordered = ordered || existing.value(0).toString() == QLatin1String("historical_log_text_order_insert");
+        }
+        if (indexed && ordered)
             return true;
     }
     if (!database.transaction()) {
         m_lastError = database.lastError().text();
         return false;
     }
-    for (const char* statement : textIndex) {
-        if (!exec(QLatin1String(statement))) {
+    const auto run = [this, &database](const char* const* statements, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (!exec(QLatin1String(statements[i]))) {
+                database.rollback();
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!indexed) {
+        if (!run(textIndex, std::size(textIndex)))
+            return false;
+        if (!exec(QStringLiteral("INSERT INTO historical_log_text (historical_log_text) VALUES ('rebuild')"))) {
             database.rollback();
             return false;
         }
     }
-    if (!exec(QStringLiteral("INSERT INTO historical_log_text (historical_log_text) VALUES ('rebuild')"))) {
-        database.rollback();
+    if (!run(textOrder, std::size(textOrder)))
         return false;
-    }
     if (!database.commit()) {
         m_lastError = database.lastError().text();
         return false;

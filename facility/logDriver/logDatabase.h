@@ -34,6 +34,8 @@ public:
     // Adds the trigram index of the history's texts (historical_log_text,
     // kept in step by triggers) when the file lacks it, filled from the rows
     // there; loads filtered by text narrow by it. Costs room and writing time.
+    // Beside it, historical_log_text_order says whether the history's row ids
+    // follow its dates and times (added to an index that lacks it too).
     bool addTextIndex();
     // Refreshes the statistics the query planner chooses indexes by.
     bool analyze();

@@ -59,7 +59,13 @@ TEST_F(chronicleTextIndexTest, NarrowsByTheIndexWhereTheFileHasOne)
         QString query;
     } cases[] = {
         {"with the index", true,
-         columns + " AND log.id IN (SELECT rowid FROM historical_log_text WHERE text LIKE '%loc_ lost%')" + order},
+         columns
+             + " AND log.id IN (SELECT id FROM (SELECT c.id AS id FROM historical_log_text t JOIN historical_log c ON "
+               "c.id=t.rowid WHERE t.text LIKE '%loc_ lost%' AND (LOWER(RTRIM(c.text)) LIKE LOWER('%lock lost%')) "
+               "ORDER BY t.rowid DESC LIMIT 500) UNION SELECT rowid FROM historical_log_text WHERE text LIKE "
+               "'%loc_ lost%' AND rowid<=CASE WHEN (SELECT MIN(follows_time) FROM historical_log_text_order) THEN -1 "
+               "ELSE 9223372036854775807 END)"
+             + order},
         {"without it", false, columns + order},
     };
     QList<QStringList> shown;
