@@ -213,15 +213,19 @@ const char* luaPattern::matchCapture(const char* s, int l)
     return nullptr;
 }
 
+// A Lua error leaves by longjmp, past any C++ destructor: the depth is
+// counted by hand, and matchAt starts it afresh.
 const char* luaPattern::match(const char* s, const char* p)
 {
-    struct depthGuard
-    {
-        int& depth;
-        ~depthGuard() { --depth; }
-    } guard{++m_depth};
-    if (m_depth > deepestRecursion)
+    if (++m_depth > deepestRecursion)
         luaL_error(m_state, "pattern too complex");
+    const char* result = matchHere(s, p);
+    --m_depth;
+    return result;
+}
+
+const char* luaPattern::matchHere(const char* s, const char* p)
+{
     for (;;) { // a loop where the rest of the pattern would be a tail call
         step();
         switch (*p) {

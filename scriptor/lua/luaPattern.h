@@ -46,6 +46,7 @@ private:
     };
 
     const char* match(const char* s, const char* p);
+    const char* matchHere(const char* s, const char* p);
     const char* classEnd(const char* p);
     bool singleMatch(int c, const char* p, const char* ep) const;
     static bool classMatch(int c, int cl);
