@@ -1,5 +1,7 @@
 #include "logFollow.h"
 
+#include "velk_threadCheck.h"
+
 #include <QAbstractSlider>
 #include <QEvent>
 #include <QLabel>
@@ -145,6 +147,9 @@ void logFollow::place()
 
 bool logFollow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The list's events include those its worker threads post, handed over
+    // as themselves (velk_threadCheck.h); this filter reads them first.
+    velk_takeOver(event);
     if (watched == m_view && event->type() == QEvent::Resize && m_notice->isVisible())
         place();
     return false;
