@@ -221,6 +221,31 @@ TEST_F(demoLogTest, ThePrintLogButtonPrintsTheLogIntoThePanelsPdfFile)
     EXPECT_EQ(lines.filter("RTR_MAIN").filter("MON 1 now shows VT 1").size(), 1) << lines.join('\n').toStdString();
 }
 
+// The README's print example as it stands: the press comes while the log is
+// still loading, and the pages hold the loaded entries, not the load's
+// "connecting" status entries.
+TEST_F(demoLogTest, TheReadmesPrintExamplePrintsTheLoadedLog)
+{
+    int exitCode = 0;
+    const QString made = run(VELK_DEMO_LOGDB_EXE, {database()}, environment, &exitCode);
+    ASSERT_EQ(exitCode, 0) << made.toStdString();
+    const QString pdf = facility() + "/data/demo_log.pdf";
+    const QString errors = run(VELK_HOST_EXE, {"--press", "printLog", "--quit-after", "3000", "demo"}, environment,
+                               &exitCode);
+    ASSERT_EQ(exitCode, 0) << errors.toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_EQ(text.exitCode(), 0) << "no PDF at " << pdf.toStdString() << errors.toStdString();
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpression entryLine("^\\w{3} \\w{3} \\d{1,2} \\d{4} \\d{2}:\\d{2}:\\d{2} ");
+    QStringList lines;
+    for (const QString& line : printed.split('\n'))
+        lines.append(line.simplified());
+    EXPECT_GE(lines.filter(entryLine).size(), 500) << printed.left(2000).toStdString();
+    EXPECT_FALSE(printed.contains("Attempting to connect")) << printed.left(2000).toStdString();
+}
+
 TEST_F(demoLogTest, WithoutTheDatabaseTheLogSaysWhyAndTheDriverStillReports)
 {
     int exitCode = 0;
