@@ -97,6 +97,7 @@ bool velk_facility_service::start(QString* problem)
         m_stopping = false;
     }
     m_worker = std::thread([this] { work(); });
+    m_mqtt.reconnectEvery(1);
     if (m_mqtt.broker().plain)
         writeLine(QStringLiteral("connecting to the broker at %1 without TLS (tls=off): the login and every "
                                  "change cross the network in the clear")

@@ -166,14 +166,14 @@ void velk_shim_mqtt::run()
 {
     // The library's own loop ends for good at a TLS error, which a broker
     // that goes away in the middle of a handshake gives: this one tries again
-    // after every loss, 1 s growing to 10 s between tries, until stopped or
-    // until the broker refused the login or failed the TLS check.
-    int delay = 1;
+    // after every loss, 2 s growing to 10 s between tries (or as set), until
+    // stopped or until the broker refused the login or failed the TLS check.
+    int delay = m_firstRetry;
     while (!m_stopping) {
         const int result = library().loop(m_session, 200, 1);
         if (result == MOSQ_ERR_SUCCESS) {
             if (m_connectedNow.exchange(false))
-                delay = 1;
+                delay = m_firstRetry;
             continue;
         }
         if (m_stopping || m_gaveUp)
@@ -183,9 +183,14 @@ void velk_shim_mqtt::run()
             if (m_wake.wait_for(lock, std::chrono::seconds(delay), [this] { return m_stopping.load(); }))
                 break;
         }
-        delay = std::min(delay * 2, 10);
+        delay = std::min(delay * 2, m_lastRetry);
         library().reconnect(m_session);
     }
+}
+
+void velk_shim_mqtt::reconnectEvery(unsigned seconds)
+{
+    m_firstRetry = m_lastRetry = int(std::max(1u, seconds));
 }
 
 std::size_t velk_shim_mqtt::stop(int drainMs)

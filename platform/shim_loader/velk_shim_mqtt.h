@@ -1,6 +1,6 @@
 #pragma once
 // One MQTT session with the broker, kept up by a network thread of its own:
-// it connects, reconnects by itself after a loss (1 s, growing to 10 s between
+// it connects, reconnects by itself after a loss (2 s, growing to 10 s between
 // tries) and gives up only when the broker refuses the login or fails the TLS
 // check: TLS 1.2 at least, a certificate signed by the facility's CA that
 // holds the host name the session connects to.
@@ -48,6 +48,11 @@ public:
     velk_shim_mqtt(const velk_shim_mqtt&) = delete;
     velk_shim_mqtt& operator=(const velk_shim_mqtt&) = delete;
 
+    // Tries again every `seconds` after a loss, before start(): the facility
+    // service comes back to a restarted broker before the workstations'
+    // sessions, so what they send at once finds its subscription there.
+    void reconnectEvery(unsigned seconds);
+
     // Starts the network thread and the first connection; false, with the
     // reason, when the session cannot even begin.
     bool start(QString* problem);
@@ -84,7 +89,9 @@ private:
     mosquitto* m_session = nullptr;
     void run();  // the network thread
 
-    bool m_running = false;     // start() and stop() only
+    bool m_running = false;
+    int m_firstRetry = 2;  // seconds after a loss, doubling up to m_lastRetry
+    int m_lastRetry = 10;     // start() and stop() only
     std::atomic<bool> m_connected{false};
     QString m_setupProblem;     // TLS could not be set up
     bool m_untrusted = false;   // network thread: the TLS check failed, said once

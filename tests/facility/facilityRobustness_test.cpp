@@ -211,13 +211,14 @@ TEST_F(NetworkedFacility, AParkedSessionIsBounded)
         parking.stop();
     }
     auto sender = client("ws1");
-    const int changes = 25000;
+    const int changes = 45000;
+    const std::string text(1000, 'p');
     for (int n = 0; n < changes; ++n)
-        sender->infoWrite(20, 1 + n % 4, std::to_string(n).c_str(), false);
+        sender->infoWrite(20, 1 + n % 4, text.c_str(), false);
     ASSERT_TRUE(sender->flush(120000));
 
     // Back on its kept session: what waited for it, no more than the bound
-    // (20,000 queued and 100 on their way).
+    // (32 MB queued, about 33,000 of these, and 1,000 on their way).
     rawSession back(ws3, "parked", false);
     ASSERT_TRUE(eventually([&] { return back.connections > 0; }));
     long seen = -1;
@@ -226,7 +227,7 @@ TEST_F(NetworkedFacility, AParkedSessionIsBounded)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     EXPECT_GT(seen, 1000);
-    EXPECT_LE(seen, 20100);
+    EXPECT_LE(seen, 35000);
     back.stop();
 }
 
