@@ -296,7 +296,7 @@ TEST_F(luaGuardsTest, AScriptsOwnHookLeavesTheGuardCounting)
     };
     for (const Case& k : cases) {
         const std::string error = run(k.chunk);
-        EXPECT_NE(error.find("script ran longer than 50 ms"), std::string::npos) << k.name << ": " << error;
+        EXPECT_NE(error.find(ranLonger(50)), std::string::npos) << k.name << ": " << error;
         EXPECT_EQ(run("debug.sethook() local n = 0 for i = 1, 100000 do n = n + i end"), "ok") << "after " << k.name;
     }
     // The script's hook outlives a stop, and goes on with its own count.
@@ -304,7 +304,7 @@ TEST_F(luaGuardsTest, AScriptsOwnHookLeavesTheGuardCounting)
                                     "debug.sethook(function(event) if event == 'line' then lines = lines + 1"
                                     " else counts = counts + 1 end end, 'l', 1000)\n"
                                     "while true do end");
-    EXPECT_NE(stopped.find("script ran longer than 50 ms"), std::string::npos) << stopped;
+    EXPECT_NE(stopped.find(ranLonger(50)), std::string::npos) << stopped;
     ASSERT_EQ(run("lines, counts = 0, 0\n"
                   "local x = 0\n"
                   "for i = 1, 10000 do x = x + i end\n"
