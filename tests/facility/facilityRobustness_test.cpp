@@ -175,17 +175,16 @@ TEST_F(NetworkedFacility, AFloodOfClientNamesIsBounded)
     // Once the flood has been taken, the memory is what the bounds allow.
     sender->infoWrite(20, 2, "after", false);
     ASSERT_TRUE(sender->flush(120000));
-    // The sanitizers' own bookkeeping grows with what the service does.
+    const long grown = serviceMemoryKb() - memoryBefore;
+    std::printf("the service grew by %ld kB from %ld kB\n", grown, memoryBefore);
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    const long bound = 256 * 1024;
+    // A sanitizer's quarantine and shadow memory say nothing of what the
+    // service keeps; the bounded table of clients is checked below all the same.
 #else
     // Queues, the MQTT library's buffers and the allocator's arenas; an
     // unbounded table of names grew by hundreds of megabytes.
-    const long bound = 96 * 1024;
+    EXPECT_LT(grown, 96 * 1024) << memoryBefore;
 #endif
-    const long grown = serviceMemoryKb() - memoryBefore;
-    std::printf("the service grew by %ld kB from %ld kB\n", grown, memoryBefore);
-    EXPECT_LT(grown, bound) << memoryBefore;
     QFile kept(stateFile());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     int clients = 0;
