@@ -15,6 +15,7 @@
 #include "scriptor.h"
 #include "velk_shim_loader.h"
 #include "velk_shim_simulation.h"
+#include "benchMain.h"
 #include "ratioReporter.h"
 
 #include <cstdlib>
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace {
-
-void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 constexpr int batch = 1000;
 constexpr int repetitions = 3;
@@ -216,24 +215,17 @@ BENCHMARK(routerPollReported)->Unit(benchmark::kMicrosecond)->UseRealTime()->Rep
 int main(int argc, char** argv)
 {
     // Without a facility named, the demo's, which has device 10.
-    setenv("CC_ROOT", VELK_DEMO_ROOT, 0);
-    setenv("CC_SYSTEM", "facility", 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchInDemoFacility();
+    benchOffscreen();
     QApplication app(argc, argv);
-    qInstallMessageHandler(discard);
+    benchDiscardDebugOutput();
     QTemporaryDir folder;
     scripts = &folder;
 
     // The repetitions of all benchmarks run shuffled, so that both sides of a
     // ratio meet the same load on a shared machine; the command line may say otherwise.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
     ratioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchRun(argc, argv, reporter, {"--benchmark_enable_random_interleaving=true"});
     const auto print = [&](const char* what, const char* slow, const char* fast) {
         if (const double times = reporter.ratio(slow, fast))
             std::printf("%s: %.2f times (medians)\n", what, times);
@@ -244,6 +236,5 @@ int main(int argc, char** argv)
     print("velk:routerPoll(10, 1, 16) vs empty C function", "routerPoll", "emptyCFunctionInTable");
     print("velk:routerPoll(10, 1, 16) reported to a listener vs empty C function", "routerPollReported",
           "emptyCFunctionInTable");
-    benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,7 @@
 // The 1,000,000-row log is made once in the build folder.
 
 #include "LogDrawEvent.h"
+#include "benchMain.h"
 #include "chronicle.h"
 #include "chronicle_getData.h"
 #include "dbConnection.h"
@@ -49,8 +50,6 @@ public:
 };
 
 namespace {
-
-void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // The 1,000,000-row log, made once.
 QString millionRowLog()
@@ -507,14 +506,12 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchOffscreen();
     QApplication app(argc, argv);
-    qInstallMessageHandler(discard);
+    benchDiscardDebugOutput();
 
-    benchmark::Initialize(&argc, argv);
     medianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchRun(argc, argv, reporter);
     const auto print = [&](const char* what, const char* slow, const char* fast) {
         if (const double times = reporter.ratio(slow, fast))
             std::printf("%s: %.2f times\n", what, times);
@@ -534,6 +531,5 @@ int main(int argc, char** argv)
     print("a storm of 10,000 reports through the worker until the last shows vs a plain list in batches (goal 1 s)",
           "burst", "plainStorm");
     print("the storm vs the old pacing of one report per 10 ms", "burst", "pacing");
-    benchmark::Shutdown();
     return 0;
 }

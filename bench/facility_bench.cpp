@@ -12,6 +12,7 @@
 // tools/facility-broker, in a temporary folder, on 127.0.0.1 from port 35890
 // on) and the service itself. It runs on the facility that CC_ROOT and
 // CC_SYSTEM name, by default the demo's (device 20).
+#include "benchMain.h"
 #include "velk_shim_mqtt.h"
 #include "velk_shim_network.h"
 #include "velk_shim_simulation.h"
@@ -37,8 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // Counts the information revertives it gets.
 class counter : public IccClientCallback
@@ -366,11 +365,10 @@ private:
 int main(int argc, char** argv)
 {
     // Without a facility named, the demo's, which has device 20.
-    setenv("CC_ROOT", VELK_DEMO_ROOT, 0);
-    setenv("CC_SYSTEM", "facility", 0);
+    benchInDemoFacility();
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("VELK_BENCH_VERBOSE"))
-        qInstallMessageHandler(discard);
+        benchDiscardDebugOutput();
     privateFacility facility;
     std::unique_ptr<velk_shim_network> client;
     if (facility.start()) {
@@ -384,9 +382,8 @@ int main(int argc, char** argv)
     if (!networked)
         std::fprintf(stderr, "facility_bench: no private broker and service; the broker runs are skipped\n");
 
-    benchmark::Initialize(&argc, argv);
     ratioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchRun(argc, argv, reporter);
     const auto print = [&](const char* what, const char* broker, const char* embedded) {
         if (const double times = reporter.ratio(broker, embedded))
             std::printf("%s: the broker takes %.1f times as long as the embedded facility\n", what, times);
@@ -409,7 +406,6 @@ int main(int argc, char** argv)
                     "%.1f MB before (%.2f times)\n",
                     brokerAfterParked / 1024.0, brokerBeforeParked / 1024.0,
                     double(brokerAfterParked) / double(brokerBeforeParked));
-    benchmark::Shutdown();
     client.reset();
     velk_shim_simulation::reset();
     return 0;

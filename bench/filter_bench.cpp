@@ -16,6 +16,7 @@
 // by the first run of its benchmarks (several minutes; leave them out with
 // --benchmark_filter=-10M).
 
+#include "benchMain.h"
 #include "chronicle_getData.h"
 #include "dbConnection.h"
 #include "demoLogMix.h"
@@ -38,8 +39,6 @@
 #include <vector>
 
 namespace {
-
-void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // A benchmark's median over its repetitions, by function name.
 class medianReporter : public ratioReporter
@@ -339,11 +338,10 @@ FILTER_BENCH(load10MTextFloor, benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler(discard);
+    benchDiscardDebugOutput();
 
-    benchmark::Initialize(&argc, argv);
     medianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchRun(argc, argv, reporter);
     const auto ratio = [&](const char* what, const char* slow, const char* fast) {
         if (const double times = reporter.medianRatio(slow, fast))
             std::printf("%s: %.2f times\n", what, times);
@@ -369,6 +367,5 @@ int main(int argc, char** argv)
     time("10M rows: load, text %antenna fault - ack%, with the text index (goal 50 ms)", "load10MTextIndexed");
     ratio("10M rows: that text load vs the newest candidates straight from the index", "load10MTextIndexed",
           "load10MTextFloor");
-    benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 // luaInterpreter, with the instruction-count hook and the counting allocator
 // and without them, in the same run; and what the way in costs besides (the
 // script's locale and the C frame below the script) against lua_pcall.
+#include "benchMain.h"
 #include "luaInterpreter.h"
 #include "luaRef.h"
 #include "ratioReporter.h"
@@ -117,20 +118,8 @@ public:
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=7";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    const auto given = [&](const char* flag) {
-        return std::any_of(argv + 1, argv + argc, [&](const char* a) { return std::string(a).rfind(flag, 0) == 0; });
-    };
-    if (!given("--benchmark_repetitions"))
-        arguments.push_back(repetitions.data());
-    if (!given("--benchmark_enable_random_interleaving"))
-        arguments.push_back(interleaving.data());
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
     fastestRunReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchRun(argc, argv, reporter, {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true"});
     const auto print = [&](const char* what, const char* slow, const char* fast) {
         if (const double times = reporter.ratio(slow, fast))
             std::printf("%s: %.1f %% added by the guards\n", what, (times - 1) * 100);
@@ -140,6 +129,5 @@ int main(int argc, char** argv)
     if (const double times = reporter.ratio("unguardedCall", "bareCall"))
         std::printf("RevertiveCallback-sized call: %.1f %% added by the way in (locale, frame) to lua_pcall\n",
                     (times - 1) * 100);
-    benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The panel host's start on the demo panel, to the quit of --quit-after 0,
 // against a bare toolkit program that shows one widget and quits the same way,
 // both started as processes on the offscreen platform in the same run.
+#include "benchMain.h"
 #include "ratioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -77,8 +78,7 @@ int main(int argc, char** argv)
 {
     // Both on the offscreen platform, in the demo facility, as the tests run.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("CC_ROOT", VELK_DEMO_ROOT, 0);
-    setenv("CC_SYSTEM", "facility", 0);
+    benchInDemoFacility();
     setenv("CC_WORKSTATION", "1", 0);
     // Debug output to standard error (into /dev/null), as the earlier runs measured it.
     setenv("VELK_DEBUG", "1", 0);
@@ -89,9 +89,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
     ratioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchRun(argc, argv, reporter);
     if (const double times = reporter.ratio("hostStart", "bareStart"))
         std::printf("panel host on the demo panel vs a bare application showing one widget: %.2f times the bare start\n",
             times);
@@ -99,6 +98,5 @@ int main(int argc, char** argv)
         std::printf("panel host on the demo panel vs the bare application with a line of text: %.2f times\n", times);
     if (const double times = reporter.ratio("bareTextStart", "bareStart"))
         std::printf("the bare application with a line of text vs without: %.2f times\n", times);
-    benchmark::Shutdown();
     return 0;
 }

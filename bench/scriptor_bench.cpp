@@ -11,6 +11,7 @@
 #include "hostStandardError.h"
 #include "scriptor.h"
 #include "velk_shim_simulation.h"
+#include "benchMain.h"
 #include "ratioReporter.h"
 
 #include <cstdlib>
@@ -32,8 +33,6 @@
 #include <thread>
 
 namespace {
-
-void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 QTemporaryDir* scripts = nullptr;
 
@@ -243,18 +242,15 @@ BENCHMARK(luaEmptyCFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     // Without a facility named, the demo's, which has device 10.
-    setenv("CC_ROOT", VELK_DEMO_ROOT, 0);
-    setenv("CC_SYSTEM", "facility", 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchInDemoFacility();
+    benchOffscreen();
     QApplication app(argc, argv);
-    qInstallMessageHandler(discard);
+    benchDiscardDebugOutput();
     QTemporaryDir folder;
     scripts = &folder;
 
-    benchmark::Initialize(&argc, argv);
     ratioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchRun(argc, argv, reporter);
     const auto print = [&](const char* what, const char* slow, const char* fast) {
         if (const double times = reporter.ratio(slow, fast))
             std::printf("%s: %.1f times the bare cost\n", what, times);
@@ -267,6 +263,5 @@ int main(int argc, char** argv)
     print("the same through the host's standard error vs a presized six-field table and lua_pcall",
           "revertiveThroughHostOutput", "bareLuaPresizedTable");
     print("velk:routerPoll vs an empty C function, called from Lua", "luaRouterPoll", "luaEmptyCFunction");
-    benchmark::Shutdown();
     return 0;
 }
