@@ -1,6 +1,6 @@
 #include "velk_button.h"
 
-#include "panelStyle.h"
+#include "panelTextCaption.h"
 
 velk_button::velk_button(QWidget* parent, const QString& name)
     : QPushButton(parent)
@@ -12,16 +12,7 @@ velk_button::velk_button(QWidget* parent, const QString& name)
 
 void velk_button::setCaption(QString& command)
 {
-    if (command.startsWith(QLatin1String("text="))) {
-        setText(command.mid(5));
-    } else if (command == QLatin1String("return=text")) {
-        command = QLatin1String("text=") + text();
-    } else if (command.startsWith(QLatin1String("style="))) {
-        m_style = command.mid(6);
-        velk_setControlStyle(this, m_style);
-    } else if (command == QLatin1String("return=style")) {
-        command = QLatin1String("style=") + m_style;
-    }
+    velk_textCaption(this, m_style, command);
 }
 
 void velk_button::notifyPressed()
