@@ -221,10 +221,10 @@ TEST_F(demoLogTest, ThePrintLogButtonPrintsTheLogIntoThePanelsPdfFile)
     EXPECT_EQ(lines.filter("RTR_MAIN").filter("MON 1 now shows VT 1").size(), 1) << lines.join('\n').toStdString();
 }
 
-// The README's print example as it stands: the press comes while the log is
+// The print example of docs/printing.md as it stands: the press comes while the log is
 // still loading, and the pages hold the loaded entries, not the load's
 // "connecting" status entries.
-TEST_F(demoLogTest, TheReadmesPrintExamplePrintsTheLoadedLog)
+TEST_F(demoLogTest, TheDocumentedPrintExamplePrintsTheLoadedLog)
 {
     int exitCode = 0;
     const QString made = run(VELK_DEMO_LOGDB_EXE, {database()}, environment, &exitCode);

@@ -1,4 +1,4 @@
-// The README's networked demo, run as it is written: a private broker, the
+// The networked demo as docs/networked-facility.md runs it: a private broker, the
 // facility service and two panel hosts, offscreen.
 
 #include <QDir>
