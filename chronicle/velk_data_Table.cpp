@@ -4,19 +4,18 @@
 #include "dbConnection.h"
 #include "decodeCaptionString.h"
 #include "gridTableModel.h"
-#include "sqlTableName.h"
 #include "tableSnapshot.h"
 #include "velk_text.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QSqlError>
 #include <QStandardItemModel>
 #include <QTimer>
 
 velk_data_Table::velk_data_Table(QWidget* parent, const char* name)
     : QTableView(parent)
-    , connection(std::make_unique<dbConnection>(false, QString(), nullptr))
-    , cycle(connection.get())
+    , source(this, "velk_data_Table::updateData()")
     , reloadTimer(new QTimer(this))
     , updateDataTimer(new QTimer(this))
 {
@@ -26,7 +25,7 @@ velk_data_Table::velk_data_Table(QWidget* parent, const char* name)
     updateDataTimer->setSingleShot(true);
     connect(reloadTimer, &QTimer::timeout, this, &velk_data_Table::ReloadLog);
     connect(updateDataTimer, &QTimer::timeout, this, &velk_data_Table::updateData);
-    connect(connection.get(), &dbConnection::connectionAboutToBeReplaced, this, &velk_data_Table::keepPicture,
+    connect(&source.connection(), &dbConnection::connectionAboutToBeReplaced, this, &velk_data_Table::keepPicture,
             Qt::DirectConnection);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -40,14 +39,13 @@ velk_data_Table::velk_data_Table(QWidget* parent, const char* name)
 
 velk_data_Table::~velk_data_Table()
 {
-    // The rows go before their connection does.
+    // The rows go before their connection does (the source's teardown).
     showRows(nullptr);
-    tearDownConnection(connection);
 }
 
 void velk_data_Table::resetSettings()
 {
-    connection->mainSettings = resetMainSettings();
+    source.connection().mainSettings = resetMainSettings();
     tableName.clear();
     readOnly = true;
 }
@@ -66,7 +64,7 @@ void velk_data_Table::setCaption(QString& command)
         resetSettings();
     else if (word == "ReadOnly")
         readOnly = value == QLatin1String("true");
-    else if (!applyDataSourceCaption(caption.command, value, &connection->mainSettings, &tableName))
+    else if (!applyDataSourceCaption(caption.command, value, &source.connection().mainSettings, &tableName))
         return;
     applyChanges();
 }
@@ -74,12 +72,12 @@ void velk_data_Table::setCaption(QString& command)
 QString velk_data_Table::answerQuery(const QString& key) const
 {
     if (key == QLatin1String("all")) {
-        QString reply = dataSourceLines(connection->mainSettings, tableName);
+        QString reply = dataSourceLines(source.connection().mainSettings, tableName);
         if (!readOnly)
             reply += QLatin1String("ReadOnly=false\n");
         return reply;
     }
-    const QString reply = dataSourceAnswer(key, connection->mainSettings, tableName);
+    const QString reply = dataSourceAnswer(key, source.connection().mainSettings, tableName);
     if (!reply.isNull())
         return reply;
     if (key == QLatin1String("ReadOnly"))
@@ -97,52 +95,44 @@ void velk_data_Table::applyChanges()
 
 void velk_data_Table::ReloadLog()
 {
-    // Every reload makes the connection again, so that new settings count.
-    cycle.startStep();
+    // Every reload makes the connection again, so that new settings count;
+    // rows read before it are not shown.
+    source.dropReads();
+    source.cycle().startStep();
     updateDataTimer->start(200);
 }
 
 void velk_data_Table::updateData()
 {
-    switch (cycle.pollStep()) {
+    switch (source.cycle().pollStep()) {
     case dbConnectionCycle::Retry:
         ReloadLog();
         return;
     case dbConnectionCycle::GiveUp:
-        qDebug().noquote() << connection->lastErrorText();
+        qDebug().noquote() << source.connection().lastErrorText();
         return;
     case dbConnectionCycle::Open:
         break;
     }
-    if (!cycle.openWithCurrentSettings()) {
+    if (!source.cycle().openWithCurrentSettings()) {
         // Opened with the settings from before the latest change.
         ReloadLog();
         return;
     }
-    loadTable(connection->openDatabase());
+    source.read(tableName, tableCondition(), [this](const tableContents& contents) { showTable(contents); });
 }
 
-void velk_data_Table::loadTable(const QSqlDatabase& database)
+void velk_data_Table::showTable(const tableContents& contents)
 {
-    const QString table = existingTableName(database, tableName);
-    if (table.isNull()) {
+    if (contents.result == tableContents::NoSuchTable) {
         showRows(nullptr);
-        if (!tableName.isEmpty())
-            qDebug().noquote() << QLatin1String("velk_data_Table::updateData() - Can't find table ") + tableName
-                    + QLatin1String(" in database ") + connection->connectionName();
         return;
     }
-    auto* next = new gridTableModel(this, database);
-    next->setTable(table);
-    if (!next->select()) {
-        const QSqlError error = next->lastError();
-        delete next;
-        connection->queryFailed(error);
-        qDebug().noquote() << QLatin1String("velk_data_Table::updateData() - Can't read table ") + table
-                + QLatin1String(", error '") + error.text() + QLatin1Char('\'');
+    // A table that cannot be read keeps what the grid shows.
+    if (contents.result != tableContents::Read)
         return;
-    }
-    connect(next, &gridTableModel::writeFailed, this, &velk_data_Table::writeFailed);
+    auto* next = new gridTableModel(contents, !readOnly, this);
+    connect(next, &gridTableModel::writeRequested, this, &velk_data_Table::writeCell);
     showRows(next);
     resizeColumnsToContents();
     if (next->rowCount() > 0)
@@ -150,6 +140,17 @@ void velk_data_Table::loadTable(const QSqlDatabase& database)
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                    | QAbstractItemView::AnyKeyPressed);
+}
+
+void velk_data_Table::writeCell(int row, int column, const QVector<QVariant>& before, const QVariant& value)
+{
+    QPointer<gridTableModel> model = rows;
+    source.writeCell(rows->contents(), before, column, value, [=](const QSqlError& error) {
+        if (model)
+            model->writeEnded(row, column, before, !error.isValid());
+        if (error.isValid())
+            writeFailed(error);
+    });
 }
 
 void velk_data_Table::showRows(QAbstractItemModel* next)
@@ -177,7 +178,7 @@ void velk_data_Table::writeFailed(const QSqlError& error)
     qDebug().noquote() << QLatin1String("velk_data_Table - Can't write to table ") + tableName
             + QLatin1String(", error '") + error.text() + QLatin1Char('\'');
     // A connection that is gone is made again, on the table's settings.
-    if (connection->queryFailed(error))
+    if (source.connection().queryFailed(error))
         applyChanges();
 }
 

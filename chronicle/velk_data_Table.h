@@ -4,27 +4,27 @@
 // the table, whether the grid may be edited) and reads them back with
 // "return=" queries. Every settings command reloads the grid 10 ms later, so
 // a burst of them makes one reload: ReloadLog starts a connection attempt,
-// updateData polls it 200 ms later and shows the table.
+// updateData polls it 200 ms later and asks for the table's rows.
 //
-// The rows. Each reload replaces the connection the rows were read on (the
-// worker rebuilds it from the current settings), so the rows' model never
-// outlives it: when the worker says the connection is about to go, the grid
-// swaps the model for a read-only copy of what it shows, and shows the new
-// rows once the new connection is open. Edits are written cell by cell; one
-// the database does not take is taken back and written to the debug output.
+// The rows. The control's database thread reads them (tableSource.h) and
+// hands them back as plain values, which the grid shows. Each reload
+// replaces the connection (the worker rebuilds it from the current
+// settings); meanwhile the grid shows a read-only copy of what it showed,
+// and the new rows once they are read. Edits are written cell by cell on the
+// database thread; one the database does not take is taken back and written
+// to the debug output.
 //
-// Threads: all of it runs on the GUI thread; the worker connects on its own.
+// Threads: the GUI thread never waits for the database; the worker connects
+// and the database thread reads and writes on their own.
 
-#include "dbConnectionCycle.h"
+#include "tableSource.h"
 #include "velk_captionTarget.h"
 
 #include <QTableView>
 #include <memory>
 
-class QSqlDatabase;
 class QSqlError;
 class QTimer;
-class dbConnection;
 class gridTableModel;
 
 class velk_data_Table : public QTableView, public velk_captionTarget
@@ -46,6 +46,9 @@ public:
     // Caption commands and queries; a query is answered by rewriting `command`.
     void setCaption(QString& command) override;
 
+    // A read or write asked of the database thread has not come back yet.
+    bool waitingForDatabase() const { return source.busy(); }
+
 public slots:
     void dummy();
     void ReloadLog();
@@ -60,7 +63,8 @@ public slots:
 private:
     void resetSettings();
     QString answerQuery(const QString& key) const;
-    void loadTable(const QSqlDatabase& database);
+    void showTable(const tableContents& contents);
+    void writeCell(int row, int column, const QVector<QVariant>& before, const QVariant& value);
     // Shows `next` (or nothing) and deletes what was shown before.
     void showRows(QAbstractItemModel* next);
     void keepPicture();
@@ -68,8 +72,7 @@ private:
 
     QString tableName;
     bool readOnly = true;
-    std::unique_ptr<dbConnection> connection;
-    dbConnectionCycle cycle;
+    tableSource source;
     QTimer* reloadTimer;
     QTimer* updateDataTimer;
     // The table's rows, when the grid shows them rather than their copy

@@ -20,7 +20,7 @@ void velk_data_Table::edit(bool* changed, bool* suppressInsertEventFilter)
     Q_UNUSED(suppressInsertEventFilter); // the caller's flag; the table leaves it as it is
     QPointer<velk_data_table_edit> dialog = new velk_data_table_edit(editDialogOwner(this));
     dialog->nameEdit->setText(objectName());
-    showDataSource(*dialog, connection->mainSettings, tableName);
+    showDataSource(*dialog, source.connection().mainSettings, tableName);
     dialog->readOnly->setChecked(readOnly);
 
     const editOutcome outcome = runEditDialog(this, dialog, changed);

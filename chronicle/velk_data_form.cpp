@@ -5,8 +5,7 @@
 #include "dbConnection.h"
 #include "decodeCaptionString.h"
 #include "formFilter.h"
-#include "formTableModel.h"
-#include "sqlTableName.h"
+#include "gridTableModel.h"
 #include "velk_text.h"
 
 #include <QDataWidgetMapper>
@@ -31,8 +30,7 @@ bool is(const char* a, const char* b)
 
 velk_data_form::velk_data_form(QWidget* parent, const char* name)
     : QWidget(parent)
-    , connection(std::make_unique<dbConnection>(false, QString(), nullptr))
-    , cycle(connection.get())
+    , source(this, "velk_data_form::updateConfig()")
     , connectDbTimer(new QTimer(this))
     , updateConfigTimer(new QTimer(this))
 {
@@ -41,7 +39,7 @@ velk_data_form::velk_data_form(QWidget* parent, const char* name)
     updateConfigTimer->setSingleShot(true);
     connect(connectDbTimer, &QTimer::timeout, this, &velk_data_form::connectDb);
     connect(updateConfigTimer, &QTimer::timeout, this, &velk_data_form::updateConfig);
-    connect(connection.get(), &dbConnection::connectionAboutToBeReplaced, this, &velk_data_form::dropRecords,
+    connect(&source.connection(), &dbConnection::connectionAboutToBeReplaced, this, &velk_data_form::dropRecords,
             Qt::DirectConnection);
     resetSettings();
 
@@ -63,16 +61,14 @@ velk_data_form::velk_data_form(QWidget* parent, const char* name)
 
 velk_data_form::~velk_data_form()
 {
-    // The records go before their connection does.
     dropRecords();
-    tearDownConnection(connection);
     for (const binding& b : proxies)
         delete b.proxy;
 }
 
 void velk_data_form::resetSettings()
 {
-    connection->mainSettings = resetMainSettings();
+    source.connection().mainSettings = resetMainSettings();
     tableName.clear();
     clearBindings();
 }
@@ -100,7 +96,7 @@ void velk_data_form::setCaption(QString& command)
     } else if (word == "Filter" && caption.subs == 1 && is(caption.sub[0], "Set")) {
         // Kept as given; what it may select is decided when it is applied.
         filter = value;
-    } else if (!applyDataSourceCaption(caption.command, value, &connection->mainSettings, &tableName)) {
+    } else if (!applyDataSourceCaption(caption.command, value, &source.connection().mainSettings, &tableName)) {
         return;
     }
     applyChanges();
@@ -134,14 +130,14 @@ void velk_data_form::clearBindings()
 QString velk_data_form::answerQuery(const QString& key) const
 {
     if (key == QLatin1String("all")) {
-        QString reply = dataSourceLines(connection->mainSettings, tableName);
+        QString reply = dataSourceLines(source.connection().mainSettings, tableName);
         for (auto b = fieldBindings.cbegin(); b != fieldBindings.cend(); ++b)
             reply += QLatin1String("Slave.Field.Add=") + b.key() + QLatin1Char(',') + b.value() + QLatin1Char('\n');
         if (!filter.isEmpty())
             reply += QLatin1String("Filter.Set=") + filter + QLatin1Char('\n');
         return reply;
     }
-    const QString reply = dataSourceAnswer(key, connection->mainSettings, tableName);
+    const QString reply = dataSourceAnswer(key, source.connection().mainSettings, tableName);
     if (!reply.isNull())
         return reply;
     if (key == QLatin1String("Filter.Set"))
@@ -161,70 +157,53 @@ void velk_data_form::connectDb()
 {
     // A connection made with settings from before the latest change is made
     // again, so that the form reads the database it is set to.
-    if (cycle.openWithCurrentSettings()) {
+    source.dropReads();
+    if (source.cycle().openWithCurrentSettings()) {
         updateConfig();
         return;
     }
-    cycle.startStep();
+    source.cycle().startStep();
     updateConfigTimer->start(50);
 }
 
 void velk_data_form::updateConfig()
 {
-    switch (cycle.pollStep()) {
+    switch (source.cycle().pollStep()) {
     case dbConnectionCycle::Retry:
         connectDb();
         return;
     case dbConnectionCycle::GiveUp:
-        qDebug().noquote() << QLatin1String("Failed to connect to database - ") + connection->lastErrorText();
+        qDebug().noquote() << QLatin1String("Failed to connect to database - ") + source.connection().lastErrorText();
         return;
     case dbConnectionCycle::Open:
         break;
     }
-    if (!cycle.openWithCurrentSettings()) {
+    if (!source.cycle().openWithCurrentSettings()) {
         connectDb();
         return;
     }
-    loadRecords(connection->openDatabase());
+    // The filter as given is parsed here; its condition is made for the
+    // table's fields on the database thread, or refused.
+    QList<formFilterTerm> terms;
+    QString why;
+    const bool parsed = parseFormFilter(filter, &terms, &why);
+    const tableCondition narrow = [parsed, terms, why](const QSqlRecord& fields, const QSqlDriver* driver,
+                                                       QString* condition, QVariantList* values, QString* refusal) {
+        *refusal = why;
+        return parsed && formFilterCondition(terms, fields, driver, condition, values, refusal);
+    };
+    source.read(tableName, narrow, [this](const tableContents& contents) { loadRecords(contents); });
 }
 
-void velk_data_form::loadRecords(const QSqlDatabase& database)
+void velk_data_form::loadRecords(const tableContents& contents)
 {
     bindControls();
     if (!lastSelectEmpty)
         clearControls();
-    showRecords(selectRecords(database));
-}
-
-formTableModel* velk_data_form::selectRecords(const QSqlDatabase& database)
-{
-    const QString table = existingTableName(database, tableName);
-    if (table.isNull()) {
-        if (!tableName.isEmpty())
-            qDebug().noquote() << QLatin1String("velk_data_form::updateConfig() - Can't find table ") + tableName
-                    + QLatin1String(" in database ") + connection->connectionName();
-        return nullptr;
-    }
-    auto selected = std::make_unique<formTableModel>(this, database);
-    selected->setTable(table);
-    QList<formFilterTerm> terms;
-    QString condition, why;
-    QVariantList values;
-    if (!parseFormFilter(filter, &terms, &why)
-        || !formFilterCondition(terms, selected->record(), database.driver(), &condition, &values, &why)) {
-        qDebug().noquote() << QLatin1String("velk_data_form::updateConfig() - Filter.Set refused, ") + why
-                + QLatin1String(": ") + filter;
-        return nullptr;
-    }
-    selected->setBoundFilter(condition, values);
-    if (!selected->select()) {
-        const QSqlError error = selected->lastError();
-        connection->queryFailed(error);
-        qDebug().noquote() << QLatin1String("velk_data_form::updateConfig() - Can't read table ") + table
-                + QLatin1String(", error '") + error.text() + QLatin1Char('\'');
-        return nullptr;
-    }
-    return selected.release();
+    if (contents.result == tableContents::Refused)
+        qDebug().noquote() << QLatin1String("velk_data_form::updateConfig() - Filter.Set refused, ")
+                + contents.refusal + QLatin1String(": ") + filter;
+    showRecords(contents.result == tableContents::Read ? new gridTableModel(contents, false, this) : nullptr);
 }
 
 void velk_data_form::bindControls()
@@ -246,7 +225,7 @@ void velk_data_form::bindControls()
     }
 }
 
-void velk_data_form::showRecords(formTableModel* selected)
+void velk_data_form::showRecords(gridTableModel* selected)
 {
     dropRecords();
     lastSelectEmpty = !selected || selected->rowCount() == 0;
@@ -262,10 +241,10 @@ void velk_data_form::showRecords(formTableModel* selected)
     mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
     mapper->setModel(records);
     for (const binding& b : proxies) {
-        const int section = records->fieldIndex(b.field);
+        const int section = records->contents().fields.indexOf(b.field);
         if (section < 0) {
             qDebug().noquote() << QLatin1String("velk_data_form::updateConfig() - no field ") + b.field
-                    + QLatin1String(" in table ") + records->tableName();
+                    + QLatin1String(" in table ") + records->contents().table;
             continue;
         }
         mapper->addMapping(b.proxy, section);
@@ -294,7 +273,7 @@ void velk_data_form::updateButtons()
 {
     const int at = mapper ? mapper->currentIndex() : -1;
     const bool before = at > 0;
-    const bool after = records && at >= 0 && (at + 1 < records->rowCount() || records->canFetchMore());
+    const bool after = records && at >= 0 && at + 1 < records->rowCount();
     // "|<" and ">|" go where "<" and ">" lead, so each pair is enabled alike.
     firstButton->setEnabled(before);
     prevButton->setEnabled(before);
@@ -316,20 +295,13 @@ void velk_data_form::prev()
 
 void velk_data_form::next()
 {
-    if (!mapper)
-        return;
-    // The model reads its rows in batches; the mapper stops at the last one read.
-    if (mapper->currentIndex() + 1 >= records->rowCount() && records->canFetchMore())
-        records->fetchMore();
-    mapper->toNext();
+    if (mapper)
+        mapper->toNext();
 }
 
 void velk_data_form::last()
 {
-    if (!mapper)
-        return;
-    while (records->canFetchMore())
-        records->fetchMore();
-    mapper->toLast();
+    if (mapper)
+        mapper->toLast();
 }
 

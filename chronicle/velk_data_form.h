@@ -9,16 +9,18 @@
 //
 // Every settings command schedules connectDb() 10 ms later, so a burst of
 // them makes one cycle: connectDb() makes sure the connection is open, made
-// with the current settings, then updateConfig() binds the controls and
-// selects the records.
+// with the current settings, then updateConfig() asks for the records, and
+// the form binds the controls and shows the first record once they come.
 //
-// The records never outlive their connection: when the worker says it is
-// about to replace it, the form drops its records (the controls keep their
-// texts) and selects again once the new one is open.
+// The records are read on the control's database thread (tableSource.h) and
+// kept as plain values. When the worker is about to replace the connection,
+// the form drops them (the controls keep their texts) and selects again once
+// the new one is open.
 //
-// Threads: all of it runs on the GUI thread; the worker connects on its own.
+// Threads: the GUI thread never waits for the database; the worker connects
+// and the database thread reads on their own.
 
-#include "dbConnectionCycle.h"
+#include "tableSource.h"
 #include "velk_captionTarget.h"
 
 #include <QList>
@@ -29,10 +31,8 @@
 class FormWidget;
 class QDataWidgetMapper;
 class QPushButton;
-class QSqlDatabase;
 class QTimer;
-class dbConnection;
-class formTableModel;
+class gridTableModel;
 
 class velk_data_form : public QWidget, public velk_captionTarget
 {
@@ -53,6 +53,9 @@ public:
 
     // Caption commands and queries; a query is answered by rewriting `command`.
     void setCaption(QString& command) override;
+
+    // A read or write asked of the database thread has not come back yet.
+    bool waitingForDatabase() const { return source.busy(); }
 
     // The navigation buttons' moves, from the first record to the last.
     void first();
@@ -87,13 +90,12 @@ private:
     void addBinding(const QString& value);
     void clearBindings();
     QString answerQuery(const QString& key) const;
-    void loadRecords(const QSqlDatabase& database);
-    // The records the settings and the filter select, or null (one debug
-    // line says why).
-    formTableModel* selectRecords(const QSqlDatabase& database);
+    // What the database thread read: the controls bound anew and the
+    // first record shown, or none (a debug line says why).
+    void loadRecords(const tableContents& contents);
     void bindControls();
     // Shows the first of `selected` (owned from now on), or no record.
-    void showRecords(formTableModel* selected);
+    void showRecords(gridTableModel* selected);
     void dropRecords();
     void clearControls();
     void updateButtons();
@@ -102,13 +104,12 @@ private:
     QString tableName;
     QMap<QString, QString> fieldBindings; // field to panel control name
     QList<binding> proxies;
-    std::unique_ptr<dbConnection> connection;
-    dbConnectionCycle cycle;
+    tableSource source;
     QTimer* connectDbTimer;
     QTimer* updateConfigTimer;
     // The selected records and the mapper that writes the current one into
     // the proxies; owned, both null while there are none.
-    formTableModel* records = nullptr;
+    gridTableModel* records = nullptr;
     QDataWidgetMapper* mapper = nullptr;
     QPushButton* firstButton;
     QPushButton* prevButton;

@@ -19,7 +19,7 @@ void velk_data_form::edit(bool* changed, bool* suppressInsertEventFilter)
     Q_UNUSED(suppressInsertEventFilter); // the caller's flag; the form leaves it as it is
     QPointer<velk_data_form_edit> dialog = new velk_data_form_edit(editDialogOwner(this));
     dialog->nameEdit->setText(objectName());
-    showDataSource(*dialog, connection->mainSettings, tableName);
+    showDataSource(*dialog, source.connection().mainSettings, tableName);
     dialog->dbFilter->setText(filter);
     for (auto binding = fieldBindings.cbegin(); binding != fieldBindings.cend(); ++binding)
         dialog->appendBinding(binding.key(), binding.value());

@@ -329,6 +329,63 @@ QString dbConnection::driverName() const
     return m_driverName;
 }
 
+bool dbConnection::serverAnswers() const
+{
+    dbConnectionSettings settings;
+    {
+        std::lock_guard<std::mutex> guard(m_stateLock);
+        settings = m_usingReserve.load() ? m_attemptReserve : m_attemptMain;
+    }
+    const QString qtDriver = qtDriverName(settings.driver);
+    QString host, password, problem;
+    int port = -1;
+    if (!splitHost(settings.hostName, &host, &port) || !velk_resolvePassword(settings.password, &password, &problem))
+        return true; // nothing to ask with; the query's own time-out decides
+    static std::atomic<int> probeCounter{0};
+    const QString name = m_connectionName + QLatin1String("Probe") + QString::number(probeCounter++);
+    bool answers = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(qtDriver, name);
+        probe.setDatabaseName(settings.databaseName);
+        probe.setUserName(settings.userName);
+        probe.setPassword(password);
+        probe.setHostName(host);
+        if (port >= 0)
+            probe.setPort(port);
+        probe.setConnectOptions(timeoutOptions(qtDriver, settings.connectTimeout, settings.connectTimeout));
+        answers = probe.open();
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return answers;
+}
+
+void dbConnection::serverNotAnswering()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_stateLock);
+        if (m_database.isValid())
+            m_broken = true;
+    }
+    if (!m_usingReserve.load() && m_allowReserve) {
+        dbConnectionSettings reserve;
+        {
+            std::lock_guard<std::mutex> guard(m_stateLock);
+            reserve = m_attemptReserve;
+        }
+        if (reserve.enabled && !reserve.databaseName.isEmpty()) {
+            m_usingReserve.store(true);
+            qDebug().noquote() << QLatin1String("dbConnection::serverNotAnswering() - Switch to reserve database");
+        }
+    }
+}
+
+QString dbConnection::hostInUse() const
+{
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    return m_usingReserve.load() ? m_attemptReserve.hostName : m_attemptMain.hostName;
+}
+
 void dbConnection::run()
 {
     try {

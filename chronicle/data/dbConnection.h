@@ -94,6 +94,18 @@ public:
     // and written to the debug output. Any thread (see above for when).
     bool queryFailed(const QSqlError& error);
 
+    // Whether the server of the current connection answers a connection of
+    // its own within the connect time-out: a stalled query's server is
+    // stopped or hung when it does not (queryStallWatch.h). Blocks; any
+    // thread but the owner's.
+    bool serverAnswers() const;
+    // The server of the current connection did not answer: the connection
+    // counts as broken, and the next attempt goes to the reserve, when it may,
+    // without waiting for the silent server again. Any thread.
+    void serverNotAnswering();
+    // The host of the current connection, as its attempt had it. Any thread.
+    QString hostInUse() const;
+
     // The driver of the latest attempt, as configured (legacy names kept).
     QString driverName() const;
     // The trigram index of the log's texts that the latest SQLite connection

@@ -3,6 +3,7 @@
 // server, and a form narrowed by the log control's device condition.
 #include "connectionHelpers.h"
 #include "deviceTables.h"
+#include "gridTableModel.h"
 #include "qstringPrinter.h"
 #include "velk_data_Table.h"
 #include "velk_data_form.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSqlError>
-#include <QSqlTableModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ protected:
     static bool waitForRows(velk_data_Table& table, int rows)
     {
         return QTest::qWaitFor(
-            [&] { return qobject_cast<QSqlTableModel*>(table.model()) && table.model()->rowCount() == rows; },
+            [&] { return qobject_cast<gridTableModel*>(table.model()) && table.model()->rowCount() == rows; },
             deadline);
     }
 
@@ -113,6 +113,8 @@ protected:
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !editor; }, deadline));
+        // The cell is written on the table's database thread.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !table.waitingForDatabase(); }, deadline));
     }
 
     static void expectNoConnectionInUse(const velk_debugCapture& capture)

@@ -4,6 +4,7 @@
 #include "chronicle.h"
 #include "connectionHelpers.h"
 #include "deviceTables.h"
+#include "gridTableModel.h"
 #include "qstringPrinter.h"
 #include "sqlLogTable.h"
 #include "velk_data_Table.h"
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlTableModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ protected:
     static bool waitForRows(velk_data_Table& table, int rows)
     {
         return QTest::qWaitFor(
-            [&] { return qobject_cast<QSqlTableModel*>(table.model()) && table.model()->rowCount() == rows; },
+            [&] { return qobject_cast<gridTableModel*>(table.model()) && table.model()->rowCount() == rows; },
             deadline);
     }
 
@@ -133,6 +133,8 @@ protected:
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !editor; }, deadline));
+        // The cell is written on the table's database thread.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !table.waitingForDatabase(); }, deadline));
     }
 
     static void expectNoStaleConnection(const velk_debugCapture& capture)

@@ -5,6 +5,7 @@
 // the reference, with which its controls connect again.
 #include "connectionHelpers.h"
 #include "deviceTables.h"
+#include "gridTableModel.h"
 #include "panelControlMark.h"
 #include "panelDesigner.h"
 #include "panelFile.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlTableModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ protected:
     static bool waitForRows(velk_data_Table* table, int rows)
     {
         return QTest::qWaitFor(
-            [&] { return qobject_cast<QSqlTableModel*>(table->model()) && table->model()->rowCount() == rows; },
+            [&] { return qobject_cast<gridTableModel*>(table->model()) && table->model()->rowCount() == rows; },
             deadline);
     }
 

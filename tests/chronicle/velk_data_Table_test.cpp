@@ -2,6 +2,7 @@
 // reload cycle, read-only and editable grids, and a grid that follows its
 // connection when the connection is made again.
 #include "deviceTables.h"
+#include "gridTableModel.h"
 #include "qstringPrinter.h"
 #include "velk_data_Table.h"
 #include "velk_debugCapture.h"
@@ -10,7 +11,6 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSqlTableModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +47,7 @@ protected:
     static bool waitForRows(velk_data_Table& table, int rows)
     {
         return QTest::qWaitFor(
-            [&] { return qobject_cast<QSqlTableModel*>(table.model()) && table.model()->rowCount() == rows; },
+            [&] { return qobject_cast<gridTableModel*>(table.model()) && table.model()->rowCount() == rows; },
             deadline);
     }
 
@@ -90,6 +90,8 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits and closes the editor from the event loop.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !editor; }, deadline));
+        // The cell is written on the table's database thread.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !table.waitingForDatabase(); }, deadline));
     }
 
     static int countStartingWith(const velk_debugCapture& capture, const QString& prefix)

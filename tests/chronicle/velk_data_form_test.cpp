@@ -60,7 +60,10 @@ struct formPanel
     bool shows(const QString& name, const QString& location)
     {
         return QTest::qWaitFor(
-            [&] { return !anyTimerActive(*form) && nameLabel->text() == name && locationLabel->text() == location; },
+            [&] {
+                return !anyTimerActive(*form) && !form->waitingForDatabase() && nameLabel->text() == name
+                    && locationLabel->text() == location;
+            },
             deadline);
     }
 
