@@ -10,8 +10,8 @@
 #include "logInstanceRegistry.h"
 #include "logLbi.h"
 #include "logQueue.h"
-#include "logRevertive.h"
 #include "velk_codes.h"
+#include "velk_logReport.h"
 
 #include <QDebug>
 
@@ -67,8 +67,8 @@ void chronicle::processReports(const logReportBatch::reportList& reports, int we
 
 void chronicle::applyReport(const std::string& value, QDate today)
 {
-    logRevertive report;
-    if (!parseLogRevertive(value, &report))
+    velk_logReport report;
+    if (!velk_parseLogReport(value, &report))
         return;
 
     if (showSingleInstance) {
@@ -81,12 +81,12 @@ void chronicle::applyReport(const std::string& value, QDate today)
 
     if (!report.text.isEmpty()
         && entryFilter->matches(entryFilter->dateMode == logFilter::DateNone ? QDateTime()
-                                                                             : QDateTime(report.date, report.time),
+                                                                             : report.when,
                                 report.level, report.state, report.device,
                                 report.process, report.group, report.text)) {
         logLbi* entry;
         if (topLevelItemCount() < maxShow) {
-            entry = addEntry(report.date, report.time, report.msec, report.level, report.state, report.device,
+            entry = addEntry(report.when.date(), report.when.time(), report.msec, report.level, report.state, report.device,
                              report.process, report.group, report.text);
         } else {
             // The list is full: the entry at the end that goes out of sight
@@ -94,7 +94,7 @@ void chronicle::applyReport(const std::string& value, QDate today)
             const int row = sortAscending ? 0 : topLevelItemCount() - 1;
             entry = static_cast<logLbi*>(takeTopLevelItem(row));
             forgetEntry(entry);
-            entry->setFields(report.date, report.time, report.msec, report.level, report.state, report.device,
+            entry->setFields(report.when.date(), report.when.time(), report.msec, report.level, report.state, report.device,
                              report.process, report.group, report.text);
             insertSorted(entry);
         }

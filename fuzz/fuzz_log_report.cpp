@@ -1,7 +1,8 @@
 // A log driver's live report as the log control reads it: accepted exactly
 // when it has 8 fields and a first field of a date and a time, and then read
-// field by field; refused, it leaves the entry alone.
-#include "logRevertive.h"
+// field by field; refused, it leaves the entry alone. Written again as the
+// "Log.All" answer, an accepted report reads back field for field.
+#include "velk_logReport.h"
 #include "velk_text.h"
 
 #include <QList>
@@ -30,10 +31,10 @@ int clampedNumber(const QByteArray& field)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string value(reinterpret_cast<const char*>(data), size);
-    logRevertive report;
+    velk_logReport report;
     report.process = QStringLiteral("untouched");
     report.msec = 12345;
-    const bool accepted = parseLogRevertive(value, &report);
+    const bool accepted = velk_parseLogReport(value, &report);
 
     const QList<QByteArray> fields = QByteArray::fromStdString(value).split(',');
     int pieces = 0;
@@ -52,5 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(report.device == velk_fromBytes(fields[3]), "device misread");
     require(report.group == velk_fromBytes(fields[4]), "group misread");
     require(report.text == velk_fromBytes(fields[7]), "text misread");
+
+    velk_logReport again;
+    if (report.when.isValid()) {
+        require(velk_parseLogReport(velk_formatLogReport(report, velk_logReportForm::answer), &again,
+                                    velk_logReportForm::answer),
+                "the answer does not read back");
+        require(again.msec == report.msec && again.level == report.level && again.state == report.state
+                    && again.process == report.process && again.device == report.device
+                    && again.group == report.group && again.text == report.text,
+                "the answer reads back other fields");
+    }
     return 0;
 }

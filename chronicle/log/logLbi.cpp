@@ -3,6 +3,8 @@
 #include "deviceLocations.h"
 #include "logLbiColour.h"
 #include "velk_codes.h"
+#include "velk_logReport.h"
+#include "velk_text.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -172,9 +174,8 @@ QVariant logLbi::data(int column, int role) const
 
 QString logLbi::asRevertiveText() const
 {
-    return QStringList{m_dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QString::number(m_msec), m_process,
-                       m_device, m_group, QString::number(m_level), QString::number(m_state), m_text}
-        .join(QLatin1Char(','));
+    const velk_logReport report{m_dateTime, m_msec, m_process, m_device, m_group, m_level, m_state, m_text};
+    return velk_fromBytes(velk_formatLogReport(report, velk_logReportForm::answer));
 }
 
 int logLbi::compare(const logLbi* other, int column, bool ascending) const

@@ -40,6 +40,8 @@ public:
     QString location() const { return m_location; }
 
     QString displayText(int column) const;
+    // The entry in the layout of a log driver's report, its fields as they
+    // are (velk_logReport.h: the "Log.All" answer).
     QString asRevertiveText() const;
     // The whole entry, for its tool tip: when, level and state, where from,
     // and the full text, wrapped.

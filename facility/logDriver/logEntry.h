@@ -2,23 +2,13 @@
 // One entry of the facility's log as a log driver makes it: what it reports
 // as an information revertive and what it writes to the log database.
 
-#include <QDateTime>
-#include <QString>
+#include "velk_logReport.h"
+
 #include <string>
 
-struct logEntry
+struct logEntry : velk_logReport
 {
-    QDateTime when; // to the second; the milliseconds are apart
-    int msec = 0;
-    QString process;
-    QString device;
-    QString group;
-    int level = 1;
-    int state = 0;
-    QString text;
-
-    // The revertive text: date and time, milliseconds, process, device,
-    // group, level, state and text, joined by ",", in UTF-8. A "," in a field
-    // would split it, so the driver never writes one.
-    std::string revertiveText() const;
+    // The revertive text (velk_logReport.h): a "," in a field would split
+    // it, so the driver writes it ";".
+    std::string revertiveText() const { return velk_formatLogReport(*this); }
 };

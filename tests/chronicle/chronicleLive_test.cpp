@@ -6,6 +6,8 @@
 #include "logFilter.h"
 #include "logInstanceRegistry.h"
 #include "logQueueWorker.h"
+#include "velk_logReport.h"
+#include "velk_text.h"
 #include "velk_shim_simulation.h"
 
 #include <QSet>
@@ -51,6 +53,36 @@ TEST_F(chronicleTest, ReportLayoutsThatAreAcceptedOrDropped)
         }
         controls.clear();
     }
+}
+
+// What "Log.All" answers is what a driver reports: read by the live reader,
+// and sent to a second control as a report, it shows the same entry. A text
+// from the log database may hold a ","; the answer keeps it, which the live
+// reader refuses as it refuses such a report, and the answer's reader takes
+// as the text.
+TEST_F(chronicleTest, TheLogAllAnswerReadsBackAsAReport)
+{
+    chronicle* c = make("first");
+    chronicle* again = make("second");
+    chronicleProbe::report(*c, "2018-04-27 07:01:24,45,proc,Студия,grp,4,1,Пожар; 2 этаж");
+    const QString answer = send(c, "return=Log.All").mid(int(qstrlen("Log.All=")));
+    velk_logReport read;
+    ASSERT_TRUE(velk_parseLogReport(velk_toStdString(answer), &read));
+    EXPECT_EQ(read.when, QDateTime(QDate(2018, 4, 27), QTime(7, 1, 24)));
+    EXPECT_EQ(read.msec, 45);
+    EXPECT_EQ(read.device, "Студия");
+    EXPECT_EQ(read.text, "Пожар; 2 этаж");
+    chronicleProbe::report(*again, velk_toStdString(answer));
+    EXPECT_EQ(send(again, "return=Log.All"), "Log.All=" + answer);
+
+    logLbi* stored = entry(c, 0);
+    stored->setFields(QDate(2018, 4, 27), QTime(7, 1, 25), 0, 2, 0, "d", "p", "g", "fan 1, fan 2");
+    const QString withComma = send(c, "return=Log.All");
+    EXPECT_EQ(withComma, "Log.All=2018-04-27 07:01:25,0,p,d,g,2,0,fan 1, fan 2");
+    const std::string text = velk_toStdString(withComma.mid(int(qstrlen("Log.All="))));
+    EXPECT_FALSE(velk_parseLogReport(text, &read));
+    ASSERT_TRUE(velk_parseLogReport(text, &read, velk_logReportForm::answer));
+    EXPECT_EQ(read.text, "fan 1, fan 2");
 }
 
 // A number beyond int reads as the nearest int, not as whatever its low bits
