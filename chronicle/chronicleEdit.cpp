@@ -7,7 +7,6 @@
 #include "dbConnection.h"
 #include "editDialogRun.h"
 #include "logFilter.h"
-#include "sqlDriverList.h"
 #include "velk_settingsText.h"
 
 #include <QButtonGroup>
@@ -28,26 +27,14 @@ QString boolText(bool value)
 void showDatabase(chronicle_edit& dialog, const dbConnectionSettings& settings, bool reserve)
 {
     (reserve ? dialog.m_pqCheckEnableReserveDb : dialog.m_pqCheckEnableMainDb)->setChecked(settings.enabled);
-    // The driver first: the host follows it, and shows what is stored all the same.
-    fillDriverList(reserve ? dialog.driver_reserve : dialog.driver, settings.driver);
-    (reserve ? dialog.database_reserve : dialog.database)->setText(settings.databaseName);
-    (reserve ? dialog.hostName_reserve : dialog.hostName)->setText(settings.hostName);
-    (reserve ? dialog.username_reserve : dialog.username)->setText(settings.userName);
-    (reserve ? dialog.password_reserve : dialog.password)->setText(settings.password);
+    (reserve ? dialog.reserveDb : dialog.mainDb).show(settings);
 }
 
 void appendDatabase(QStringList& commands, const chronicle_edit& dialog, bool reserve)
 {
-    const QString suffix = reserve ? QStringLiteral("_reserve") : QString();
-    const auto add = [&commands, &suffix](const char* key, const QString& value) {
-        commands.append(QLatin1String(key) + suffix + QLatin1Char('=') + value);
-    };
-    add("dbEnable", boolText((reserve ? dialog.m_pqCheckEnableReserveDb : dialog.m_pqCheckEnableMainDb)->isChecked()));
-    add("dbDriver", (reserve ? dialog.driver_reserve : dialog.driver)->currentText());
-    add("Host", (reserve ? dialog.hostName_reserve : dialog.hostName)->text());
-    add("Database", (reserve ? dialog.database_reserve : dialog.database)->text());
-    add("User", (reserve ? dialog.username_reserve : dialog.username)->text());
-    add("Password", (reserve ? dialog.password_reserve : dialog.password)->text());
+    const QCheckBox* enable = reserve ? dialog.m_pqCheckEnableReserveDb : dialog.m_pqCheckEnableMainDb;
+    commands.append(QLatin1String(reserve ? "dbEnable_reserve=" : "dbEnable=") + boolText(enable->isChecked()));
+    commands.append((reserve ? dialog.reserveDb : dialog.mainDb).commands());
 }
 
 // The dialog's values as the commands that give a reset control these settings.

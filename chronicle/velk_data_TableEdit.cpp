@@ -3,14 +3,12 @@
 // setter.
 #include "velk_data_Table.h"
 
-#include "dataSourceDialog.h"
 #include "dbConnection.h"
 #include "editDialogRun.h"
 #include "velk_data_table_edit.h"
 #include "velk_settingsText.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <memory>
@@ -20,7 +18,7 @@ void velk_data_Table::edit(bool* changed, bool* suppressInsertEventFilter)
     Q_UNUSED(suppressInsertEventFilter); // the caller's flag; the table leaves it as it is
     QPointer<velk_data_table_edit> dialog = new velk_data_table_edit(editDialogOwner(this));
     dialog->nameEdit->setText(objectName());
-    showDataSource(*dialog, source.connection().mainSettings, tableName);
+    dialog->mainDb.show(source.connection().mainSettings, tableName);
     dialog->readOnly->setChecked(readOnly);
 
     const editOutcome outcome = runEditDialog(this, dialog, changed);
@@ -28,7 +26,7 @@ void velk_data_Table::edit(bool* changed, bool* suppressInsertEventFilter)
     if (outcome != editOutcome::Accepted)
         return;
     const QString name = done->nameEdit->text();
-    const QStringList commands = dataSourceCommands(*done)
+    const QStringList commands = done->mainDb.commands()
         << QStringLiteral("ReadOnly=") + QLatin1String(done->readOnly->isChecked() ? "true" : "false");
     done.reset();
 

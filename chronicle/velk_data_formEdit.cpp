@@ -3,13 +3,11 @@
 // setter and the bindings made anew from the dialog's rows.
 #include "velk_data_form.h"
 
-#include "dataSourceDialog.h"
 #include "dbConnection.h"
 #include "editDialogRun.h"
 #include "velk_data_form_edit.h"
 #include "velk_settingsText.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <memory>
@@ -19,7 +17,7 @@ void velk_data_form::edit(bool* changed, bool* suppressInsertEventFilter)
     Q_UNUSED(suppressInsertEventFilter); // the caller's flag; the form leaves it as it is
     QPointer<velk_data_form_edit> dialog = new velk_data_form_edit(editDialogOwner(this));
     dialog->nameEdit->setText(objectName());
-    showDataSource(*dialog, source.connection().mainSettings, tableName);
+    dialog->mainDb.show(source.connection().mainSettings, tableName);
     dialog->dbFilter->setText(filter);
     for (auto binding = fieldBindings.cbegin(); binding != fieldBindings.cend(); ++binding)
         dialog->appendBinding(binding.key(), binding.value());
@@ -29,7 +27,7 @@ void velk_data_form::edit(bool* changed, bool* suppressInsertEventFilter)
     if (outcome != editOutcome::Accepted)
         return;
     const QString name = done->nameEdit->text();
-    QStringList commands = dataSourceCommands(*done) << QStringLiteral("Filter=Clear");
+    QStringList commands = done->mainDb.commands() << QStringLiteral("Filter=Clear");
     if (!done->dbFilter->text().isEmpty())
         commands.append(QStringLiteral("Filter.Set=") + done->dbFilter->text());
     const QList<QPair<QString, QString>> rows = done->rows();

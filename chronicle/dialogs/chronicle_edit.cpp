@@ -115,8 +115,8 @@ chronicle_edit::chronicle_edit(QWidget* parent, const char* name, bool modal, Qt
     for (const char* column : orderColumns)
         comboOrder->addItem(QString::fromUtf8(column));
 
-    connect(driver, &QComboBox::currentTextChanged, this, &chronicle_edit::dbDriverChanged);
-    connect(driver_reserve, &QComboBox::currentTextChanged, this, &chronicle_edit::dbDriver_reserveChanged);
+    connect(mainDb.driver, &QComboBox::currentTextChanged, this, &chronicle_edit::dbDriverChanged);
+    connect(reserveDb.driver, &QComboBox::currentTextChanged, this, &chronicle_edit::dbDriver_reserveChanged);
     connect(button_help, &QPushButton::clicked, this, &chronicle_edit::help);
     connect(dateTimeButtons, &QButtonGroup::idClicked, this, &chronicle_edit::dateTimeGroupClicked);
     connect(m_pqDateBefore, &QDateEdit::dateChanged, this, &chronicle_edit::valueChangedDateBefore);
@@ -138,12 +138,12 @@ void chronicle_edit::dummy() {}
 
 void chronicle_edit::dbDriverChanged(const QString& text)
 {
-    hostFollowsDriver(hostName, text);
+    hostFollowsDriver(mainDb.host, text);
 }
 
 void chronicle_edit::dbDriver_reserveChanged(const QString& text)
 {
-    hostFollowsDriver(hostName_reserve, text);
+    hostFollowsDriver(reserveDb.host, text);
 }
 
 void chronicle_edit::help()

@@ -1,6 +1,5 @@
 #include "chronicle_editBase.h"
 
-#include "databaseFields.h"
 #include "dialogParts.h"
 
 #include <QButtonGroup>
@@ -129,7 +128,7 @@ databaseGroup makeDatabaseGroup(QWidget* tab, const QString& title, const char* 
     d.enable = named(new QCheckBox(chronicle_editBase::tr("Enable"), d.group),
                      reserve ? "m_pqCheckEnableReserveDb" : "m_pqCheckEnableMainDb");
     d.fields = named(new QWidget(d.group), reserve ? "m_pqGroupReserveDb" : "m_pqGroupMainDb");
-    d.field = addDatabaseFields(d.fields, suffix, false);
+    d.field = databaseFields(d.fields, suffix, false);
     d.field.grid->setContentsMargins(0, 0, 0, 0);
     // A driver that is not installed here can be typed in.
     d.field.driver->setEditable(true);
@@ -192,30 +191,12 @@ QWidget* chronicle_editBase::makeGeneralTab()
     groupMainDb = main.group;
     m_pqCheckEnableMainDb = main.enable;
     m_pqGroupMainDb = main.fields;
-    labelDatabase = main.field.databaseLabel;
-    database = main.field.database;
-    labelHostName = main.field.hostLabel;
-    hostName = main.field.host;
-    labelUsername = main.field.userLabel;
-    username = main.field.user;
-    labelPassword = main.field.passwordLabel;
-    password = main.field.password;
-    labelDriver = main.field.driverLabel;
-    driver = main.field.driver;
+    mainDb = main.field;
     const databaseGroup reserve = makeDatabaseGroup(tab, tr("Database Connection - Reserve"), "_reserve");
     groupReserveDb = reserve.group;
     m_pqCheckEnableReserveDb = reserve.enable;
     m_pqGroupReserveDb = reserve.fields;
-    labelDatabase_reserve = reserve.field.databaseLabel;
-    database_reserve = reserve.field.database;
-    labelHostName_reserve = reserve.field.hostLabel;
-    hostName_reserve = reserve.field.host;
-    labelUsername_reserve = reserve.field.userLabel;
-    username_reserve = reserve.field.user;
-    labelPassword_reserve = reserve.field.passwordLabel;
-    password_reserve = reserve.field.password;
-    labelDriver_reserve = reserve.field.driverLabel;
-    driver_reserve = reserve.field.driver;
+    reserveDb = reserve.field;
 
     groupVelkDriver = named(new QGroupBox(tr("VELK Driver"), tab), "groupVelkDriver");
     labelVelkDriver = named(new QLabel(tr("Log Driver"), groupVelkDriver), "labelVelkDriver");

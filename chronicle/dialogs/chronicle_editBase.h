@@ -4,6 +4,8 @@
 // them while they are checked; everything else the dialog does is
 // chronicle_edit's.
 
+#include "databaseFields.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -43,29 +45,11 @@ public:
     QGroupBox* groupMainDb; // "Database Connection - Main"
     QCheckBox* m_pqCheckEnableMainDb;
     QWidget* m_pqGroupMainDb; // the main database's fields
-    QLabel* labelDatabase;
-    QLineEdit* database;
-    QLabel* labelHostName;
-    QLineEdit* hostName;
-    QLabel* labelUsername;
-    QLineEdit* username;
-    QLabel* labelPassword;
-    QLineEdit* password;
-    QLabel* labelDriver;
-    QComboBox* driver;
+    databaseFields mainDb;
     QGroupBox* groupReserveDb; // "Database Connection - Reserve"
     QCheckBox* m_pqCheckEnableReserveDb;
     QWidget* m_pqGroupReserveDb;
-    QLabel* labelDatabase_reserve;
-    QLineEdit* database_reserve;
-    QLabel* labelHostName_reserve;
-    QLineEdit* hostName_reserve;
-    QLabel* labelUsername_reserve;
-    QLineEdit* username_reserve;
-    QLabel* labelPassword_reserve;
-    QLineEdit* password_reserve;
-    QLabel* labelDriver_reserve;
-    QComboBox* driver_reserve;
+    databaseFields reserveDb;
     QGroupBox* groupVelkDriver; // "VELK Driver"
     QLabel* labelVelkDriver;
     QLineEdit* velkDriver;

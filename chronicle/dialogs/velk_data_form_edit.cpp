@@ -109,11 +109,7 @@ void velk_data_form_edit::getFields()
     qDebug().noquote() << QStringLiteral("Request to get all fields");
     dbConnectionSettings& settings = connection->mainSettings;
     settings.enabled = true;
-    settings.driver = driver->currentText();
-    settings.hostName = hostName->text();
-    settings.databaseName = database->text();
-    settings.userName = username->text();
-    settings.password = password->text();
+    mainDb.copyTo(settings);
     if (!connection->isRunning())
         connection->start();
     pollTimer->start(200);
@@ -124,9 +120,9 @@ void velk_data_form_edit::addFields()
 {
     const QSqlDatabase db = connection->openDatabase();
     if (db.isOpen()) {
-        const QString name = existingTableName(db, table->text());
+        const QString name = existingTableName(db, mainDb.table->text());
         if (name.isNull()) {
-            qDebug().noquote() << QLatin1String("velk_data_form_edit: the database has no table \"") + table->text()
+            qDebug().noquote() << QLatin1String("velk_data_form_edit: the database has no table \"") + mainDb.table->text()
                     + QLatin1Char('"');
         } else {
             const QSqlRecord fields = db.record(name);

@@ -1,6 +1,5 @@
 #include "velk_data_form_editBase.h"
 
-#include "databaseFields.h"
 #include "dialogParts.h"
 #include "pressableListView.h"
 
@@ -47,34 +46,10 @@ QWidget* velk_data_form_editBase::makeGeneralTab()
     (new QHBoxLayout(groupId))->addWidget(nameEdit);
 
     groupMainDb = named(new QGroupBox(tr("Database Connection - Main"), tab), "groupMainDb");
-    const databaseFields main = addDatabaseFields(groupMainDb, "", true);
-    labelDatabase = main.databaseLabel;
-    database = main.database;
-    labelHostName = main.hostLabel;
-    hostName = main.host;
-    labelUsername = main.userLabel;
-    username = main.user;
-    labelPassword = main.passwordLabel;
-    password = main.password;
-    labelTable = main.tableLabel;
-    table = main.table;
-    labelDriver = main.driverLabel;
-    driver = main.driver;
+    mainDb = databaseFields(groupMainDb, "", true);
 
     groupReserveDb = named(new QGroupBox(tr("Database Connection - Reserve"), tab), "groupReserveDb");
-    const databaseFields reserve = addDatabaseFields(groupReserveDb, "_reserve", true);
-    labelDatabase_reserve = reserve.databaseLabel;
-    database_reserve = reserve.database;
-    labelHostName_reserve = reserve.hostLabel;
-    hostName_reserve = reserve.host;
-    labelUsername_reserve = reserve.userLabel;
-    username_reserve = reserve.user;
-    labelPassword_reserve = reserve.passwordLabel;
-    password_reserve = reserve.password;
-    labelTable_reserve = reserve.tableLabel;
-    table_reserve = reserve.table;
-    labelDriver_reserve = reserve.driverLabel;
-    driver_reserve = reserve.driver;
+    reserveDb = databaseFields(groupReserveDb, "_reserve", true);
     groupReserveDb->setEnabled(false);
     groupReserveDb->setToolTip(tr("The database form has no reserve database."));
 

@@ -2,11 +2,11 @@
 // The database form control edit dialog's widgets, texts and layout, on
 // its two tabs.
 
+#include "databaseFields.h"
+
 #include <QDialog>
 
-class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -28,33 +28,11 @@ public:
     QGroupBox* groupId; // "ID"
     QLineEdit* nameEdit;
     QGroupBox* groupMainDb; // "Database Connection - Main"
-    QLabel* labelDatabase;
-    QLineEdit* database;
-    QLabel* labelHostName;
-    QLineEdit* hostName;
-    QLabel* labelUsername;
-    QLineEdit* username;
-    QLabel* labelPassword;
-    QLineEdit* password;
-    QLabel* labelTable;
-    QLineEdit* table;
-    QLabel* labelDriver;
-    QComboBox* driver;
+    databaseFields mainDb;
     // "Database Connection - Reserve": shown, but the form control has no
     // reserve database.
     QGroupBox* groupReserveDb;
-    QLabel* labelDatabase_reserve;
-    QLineEdit* database_reserve;
-    QLabel* labelHostName_reserve;
-    QLineEdit* hostName_reserve;
-    QLabel* labelUsername_reserve;
-    QLineEdit* username_reserve;
-    QLabel* labelPassword_reserve;
-    QLineEdit* password_reserve;
-    QLabel* labelTable_reserve;
-    QLineEdit* table_reserve;
-    QLabel* labelDriver_reserve;
-    QComboBox* driver_reserve;
+    databaseFields reserveDb;
     QGroupBox* groupFilter; // "Database FiIter", as the facility's designers know it
     QLineEdit* dbFilter;
 

@@ -1,6 +1,5 @@
 #include "velk_data_table_editBase.h"
 
-#include "databaseFields.h"
 #include "dialogParts.h"
 
 #include <QCheckBox>
@@ -25,19 +24,7 @@ velk_data_table_editBase::velk_data_table_editBase(QWidget* parent, const char* 
     (new QHBoxLayout(groupId))->addWidget(nameEdit);
 
     groupDatabase = named(new QGroupBox(tr("Database Connection"), this), "groupDatabase");
-    const databaseFields fields = addDatabaseFields(groupDatabase, "", true);
-    labelDatabase = fields.databaseLabel;
-    database = fields.database;
-    labelHostName = fields.hostLabel;
-    hostName = fields.host;
-    labelUsername = fields.userLabel;
-    username = fields.user;
-    labelPassword = fields.passwordLabel;
-    password = fields.password;
-    labelTable = fields.tableLabel;
-    table = fields.table;
-    labelDriver = fields.driverLabel;
-    driver = fields.driver;
+    mainDb = databaseFields(groupDatabase, "", true);
 
     readOnly = named(new QCheckBox(tr("Read Only"), this), "readOnly");
 

@@ -1,12 +1,12 @@
 #pragma once
 // The database table control edit dialog's widgets, texts and layout.
 
+#include "databaseFields.h"
+
 #include <QDialog>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -21,18 +21,7 @@ public:
     QGroupBox* groupId; // "ID"
     QLineEdit* nameEdit;
     QGroupBox* groupDatabase; // "Database Connection"
-    QLabel* labelDatabase;
-    QLineEdit* database;
-    QLabel* labelHostName;
-    QLineEdit* hostName;
-    QLabel* labelUsername;
-    QLineEdit* username;
-    QLabel* labelPassword;
-    QLineEdit* password;
-    QLabel* labelTable;
-    QLineEdit* table;
-    QLabel* labelDriver;
-    QComboBox* driver;
+    databaseFields mainDb;
     QCheckBox* readOnly;
     QPushButton* button_help;
     QPushButton* buttonOk;

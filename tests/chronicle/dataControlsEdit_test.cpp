@@ -285,9 +285,9 @@ TEST(formControlEdit, aFormEditedWithItsDatabasesFieldsShowsTheFirstRecordInItsC
     panel.show();
     velk_whenShown("velk_data_form_edit", [file](QWidget* dialog) {
         auto* edit = static_cast<velk_data_form_edit*>(dialog);
-        edit->driver->setCurrentText("QSQLITE");
-        edit->database->setText(file);
-        edit->table->setText("devices");
+        edit->mainDb.driver->setCurrentText("QSQLITE");
+        edit->mainDb.database->setText(file);
+        edit->mainDb.table->setText("devices");
         edit->buttonGetFields->click();
         ASSERT_TRUE(velk_waitFor([edit] { return edit->buttonGetFields->isEnabled(); }));
         ASSERT_EQ(edit->rows().value(1).first, "device_name");

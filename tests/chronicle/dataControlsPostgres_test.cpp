@@ -257,13 +257,13 @@ TEST_F(dataControlsPostgresTest, ControlsLiveThroughTheirServerStoppingAndStarti
 TEST_F(dataControlsPostgresTest, FormEditDialogListsTheServersTableFields)
 {
     velk_data_form_edit dialog;
-    dialog.driver->addItems(QSqlDatabase::drivers());
-    dialog.driver->setCurrentText("QPSQL");
-    dialog.hostName->setText(hostOf(postgres::mainDir()));
-    dialog.database->setText(postgres::database());
-    dialog.username->setText(postgres::user());
-    dialog.password->setText(postgres::password());
-    dialog.table->setText("devices");
+    dialog.mainDb.driver->addItems(QSqlDatabase::drivers());
+    dialog.mainDb.driver->setCurrentText("QPSQL");
+    dialog.mainDb.host->setText(hostOf(postgres::mainDir()));
+    dialog.mainDb.database->setText(postgres::database());
+    dialog.mainDb.user->setText(postgres::user());
+    dialog.mainDb.password->setText(postgres::password());
+    dialog.mainDb.table->setText("devices");
     dialog.appendBinding("kind", "kindLabel");
     dialog.buttonGetFields->click();
     ASSERT_TRUE(velk_waitFor([&dialog] { return dialog.buttonGetFields->isEnabled(); }));

@@ -187,11 +187,11 @@ protected:
     void aimAt(velk_data_form_edit& dialog, const QString& table)
     {
         fillDriverChoice(dialog);
-        dialog.driver->setCurrentText("QSQLITE");
-        dialog.database->setText(file());
-        dialog.table->setText(table);
+        dialog.mainDb.driver->setCurrentText("QSQLITE");
+        dialog.mainDb.database->setText(file());
+        dialog.mainDb.table->setText(table);
     }
-    static void fillDriverChoice(velk_data_form_edit& dialog) { dialog.driver->addItems(QSqlDatabase::drivers()); }
+    static void fillDriverChoice(velk_data_form_edit& dialog) { dialog.mainDb.driver->addItems(QSqlDatabase::drivers()); }
 
     QTemporaryDir dir;
     QString error;
@@ -263,8 +263,8 @@ TEST_F(formFieldsTest, withNoDatabaseReachableItSaysSoAtTheFirstPollAfterTheWork
 {
     velk_data_form_edit dialog;
     fillDriverChoice(dialog);
-    dialog.driver->setCurrentText("QSQLITE"); // and no database named
-    dialog.table->setText("devices");
+    dialog.mainDb.driver->setCurrentText("QSQLITE"); // and no database named
+    dialog.mainDb.table->setText("devices");
     QString title, text;
     QElapsedTimer pressed;
     qint64 shownAfter = -1;

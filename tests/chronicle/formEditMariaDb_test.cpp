@@ -48,13 +48,13 @@ protected:
 
     static void aimAtServer(velk_data_form_edit& dialog)
     {
-        dialog.driver->addItems(QSqlDatabase::drivers());
-        dialog.driver->setCurrentText("QMARIADB");
-        dialog.hostName->setText(QString("127.0.0.1:%1").arg(mariaDb::port(mariaDb::mainDir())));
-        dialog.database->setText(mariaDb::database());
-        dialog.username->setText(mariaDb::user());
-        dialog.password->setText(mariaDb::password());
-        dialog.table->setText("devices");
+        dialog.mainDb.driver->addItems(QSqlDatabase::drivers());
+        dialog.mainDb.driver->setCurrentText("QMARIADB");
+        dialog.mainDb.host->setText(QString("127.0.0.1:%1").arg(mariaDb::port(mariaDb::mainDir())));
+        dialog.mainDb.database->setText(mariaDb::database());
+        dialog.mainDb.user->setText(mariaDb::user());
+        dialog.mainDb.password->setText(mariaDb::password());
+        dialog.mainDb.table->setText("devices");
     }
 };
 
