@@ -16,6 +16,7 @@
 #include "velk_shim_loader.h"
 #include "velk_shim_simulation.h"
 #include "benchMain.h"
+#include "benchScriptControl.h"
 #include "ratioReporter.h"
 
 #include <cstdlib>
@@ -23,8 +24,6 @@
 #include <lua.hpp>
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -147,21 +146,11 @@ void emptyCFunctionInTable(benchmark::State& state)
 }
 BENCHMARK(emptyCFunctionInTable)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(repetitions);
 
-QTemporaryDir* scripts = nullptr;
-
 // A script control whose ParentCallback polls device 10 `batch` times.
 std::unique_ptr<scriptor> pollingControl()
 {
-    QFile out(scripts->filePath(QStringLiteral("poll.lua")));
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write("function ParentCallback(c) for i = 1, 1000 do velk:routerPoll(10, 1, 16) end end\n");
-    out.close();
-    auto c = std::make_unique<scriptor>(nullptr, "bench", Qt::WindowFlags());
-    QString command = QStringLiteral("path=") + scripts->path();
-    c->setCaption(command);
-    command = QStringLiteral("scriptname=poll");
-    c->setCaption(command);
-    return c;
+    return benchScriptControl("poll",
+                              "function ParentCallback(c) for i = 1, 1000 do velk:routerPoll(10, 1, 16) end end\n");
 }
 
 void pollFromScript(benchmark::State& state, std::unique_ptr<scriptor> c)
@@ -219,8 +208,6 @@ int main(int argc, char** argv)
     benchOffscreen();
     QApplication app(argc, argv);
     benchDiscardDebugOutput();
-    QTemporaryDir folder;
-    scripts = &folder;
 
     // The repetitions of all benchmarks run shuffled, so that both sides of a
     // ratio meet the same load on a shared machine; the command line may say otherwise.

@@ -35,7 +35,6 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -475,33 +474,6 @@ BENCHMARK(burst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(plainStorm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(pacing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Compares benchmarks by their medians where they ran more than once, else
-// by their one run.
-class medianReporter : public ratioReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ratioReporter::ReportRuns(runs);
-    }
-
-    double ratio(const std::string& slow, const std::string& fast) const
-    {
-        const auto s = m_median.find(slow);
-        const auto f = m_median.find(fast);
-        if (s != m_median.end() && f != m_median.end())
-            return f->second > 0 ? s->second / f->second : 0;
-        return ratioReporter::ratio(slow, fast);
-    }
-
-private:
-    std::map<std::string, double> m_median;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -510,7 +482,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchDiscardDebugOutput();
 
-    medianReporter reporter;
+    // Benchmarks compare by their medians where they ran more than once.
+    ratioReporter reporter;
     benchRun(argc, argv, reporter);
     const auto print = [&](const char* what, const char* slow, const char* fast) {
         if (const double times = reporter.ratio(slow, fast))

@@ -12,6 +12,7 @@
 #include "scriptor.h"
 #include "velk_shim_simulation.h"
 #include "benchMain.h"
+#include "benchScriptControl.h"
 #include "ratioReporter.h"
 
 #include <cstdlib>
@@ -21,8 +22,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -34,21 +33,10 @@
 
 namespace {
 
-QTemporaryDir* scripts = nullptr;
-
 // A control running `text`, its debug output discarded.
 std::unique_ptr<scriptor> control(const QByteArray& text)
 {
-    QFile out(scripts->filePath(QStringLiteral("bench.lua")));
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(text);
-    out.close();
-    auto c = std::make_unique<scriptor>(nullptr, "bench", Qt::WindowFlags());
-    QString command = QStringLiteral("path=") + scripts->path();
-    c->setCaption(command);
-    command = QStringLiteral("scriptname=bench");
-    c->setCaption(command);
-    return c;
+    return benchScriptControl("bench", text);
 }
 
 // The script answers "n=<count>": with the facility's debug tooltip on, a
@@ -246,8 +234,6 @@ int main(int argc, char** argv)
     benchOffscreen();
     QApplication app(argc, argv);
     benchDiscardDebugOutput();
-    QTemporaryDir folder;
-    scripts = &folder;
 
     ratioReporter reporter;
     benchRun(argc, argv, reporter);
