@@ -1,8 +1,8 @@
 #include "panelFile.h"
 
 #include "panelUiFile.h"
+#include "panelXml.h"
 #include "velk_system.h"
-#include "velk_text.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -87,17 +87,9 @@ bool velk_parsePanel(const QByteArray& text, velk_panelDescription* panel, QStri
 {
     *panel = velk_panelDescription();
     QDomDocument document;
-    QString message;
-    int line = 0, column = 0;
-    if (!velk_setXmlContent(&document, text, &message, &line, &column)) {
-        *error = QStringLiteral("XML error at line %1, column %2: %3").arg(QString::number(line), QString::number(column), message);
+    if (!velk_readPanelXml(text, QStringLiteral("panel"), &document, error))
         return false;
-    }
     const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("panel")) {
-        *error = QStringLiteral("the root element is <%1>, not <panel>").arg(root.tagName());
-        return false;
-    }
     int width, height;
     const QString who = QStringLiteral("<panel>");
     if (!readNumber(root, who, "width", true, &width, error) || !readNumber(root, who, "height", true, &height, error))

@@ -1,7 +1,7 @@
 #include "panelUiFile.h"
 
+#include "panelXml.h"
 #include "velk_settingsText.h"
-#include "velk_text.h"
 
 #include <QDomDocument>
 
@@ -97,17 +97,9 @@ bool velk_parseDesignerForm(const QByteArray& text, velk_panelDescription* panel
 {
     *panel = velk_panelDescription();
     QDomDocument document;
-    QString message;
-    int line = 0, column = 0;
-    if (!velk_setXmlContent(&document, text, &message, &line, &column)) {
-        *error = QStringLiteral("XML error at line %1, column %2: %3").arg(QString::number(line), QString::number(column), message);
+    if (!velk_readPanelXml(text, QStringLiteral("ui"), &document, error))
         return false;
-    }
     const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("ui")) {
-        *error = QStringLiteral("the root element is <%1>, not <ui>").arg(root.tagName());
-        return false;
-    }
     const QDomElement top = root.firstChildElement(QStringLiteral("widget"));
     if (top.isNull()) {
         *error = QStringLiteral("the form has no <widget>");
