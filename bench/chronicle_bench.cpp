@@ -15,6 +15,7 @@
 #include "LogDrawEvent.h"
 #include "benchMain.h"
 #include "chronicle.h"
+#include "chronicle_p.h"
 #include "chronicle_getData.h"
 #include "dbConnection.h"
 #include "logFilter.h"
@@ -44,8 +45,8 @@
 class chronicleProbe
 {
 public:
-    static int instanceId(const chronicle& c) { return c.instanceId; }
-    static void stopReload(chronicle& c) { c.reloadTimer->stop(); }
+    static int instanceId(const chronicle& c) { return c.d->instanceId; }
+    static void stopReload(chronicle& c) { c.d->reloadTimer->stop(); }
 };
 
 namespace {

@@ -1,4 +1,7 @@
 #include "chronicle.h"
+#include "chronicle_p.h"
+
+#include "dbConnectionCycle.h"
 
 #include "LogDrawEvent.h"
 #include "MessageEvent.h"
@@ -32,8 +35,12 @@ bool tooltipSettingRead = false;
 
 bool chronicle::showTooltip = false;
 
+chroniclePrivate::chroniclePrivate() = default;
+chroniclePrivate::~chroniclePrivate() = default;
+
 chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QTreeWidget(parent)
+    , d(std::make_unique<chroniclePrivate>())
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
@@ -41,48 +48,48 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
         setWindowFlags(flags);
     installFaultTranslator();
 
-    instanceId = logInstanceRegistry::enter(this);
-    queue = std::make_unique<logQueue>(instanceId);
-    queue->setCallback(&chronicle::queueCallback);
+    d->instanceId = logInstanceRegistry::enter(this);
+    d->queue = std::make_unique<logQueue>(d->instanceId);
+    d->queue->setCallback(&chronicle::queueCallback);
 
-    entryFilter = std::make_unique<logFilter>();
-    colours = std::make_unique<logLbiColour>();
-    printer = std::make_unique<logPrinter>(this, colours.get());
-    printAfterLoad = new logPrintAfterLoad([this] { return loading(); }, this);
-    connection = std::make_unique<dbConnection>(true, QString(), this);
-    connectionCycle = std::make_unique<dbConnectionCycle>(connection.get());
+    d->entryFilter = std::make_unique<logFilter>();
+    d->colours = std::make_unique<logLbiColour>();
+    d->printer = std::make_unique<logPrinter>(this, d->colours.get());
+    d->printAfterLoad = new logPrintAfterLoad([this] { return loading(); }, this);
+    d->connection = std::make_unique<dbConnection>(true, QString(), this);
+    d->connectionCycle = std::make_unique<dbConnectionCycle>(d->connection.get());
     // The query thread keeps nothing on the connection between runs; this
     // control's own handle goes here.
-    connect(connection.get(), &dbConnection::connectionAboutToBeReplaced, this, [this] { database = QSqlDatabase(); });
+    connect(d->connection.get(), &dbConnection::connectionAboutToBeReplaced, this, [this] { d->database = QSqlDatabase(); });
 
-    autoFollow = true;
-    scrollTimer = new QTimer(this);
-    scrollTimer->setSingleShot(true);
-    connect(scrollTimer, &QTimer::timeout, this, &chronicle::StartScroll);
-    follow = new logFollow(this, {[this] { pauseFollowing(); },
+    d->autoFollow = true;
+    d->scrollTimer = new QTimer(this);
+    d->scrollTimer->setSingleShot(true);
+    connect(d->scrollTimer, &QTimer::timeout, this, &chronicle::StartScroll);
+    d->follow = new logFollow(this, {[this] { pauseFollowing(); },
                                   [this] {
-                                      autoFollow = false;
-                                      scrollTimer->stop();
+                                      d->autoFollow = false;
+                                      d->scrollTimer->stop();
                                   },
                                   [this] {
-                                      scrollTimer->stop();
+                                      d->scrollTimer->stop();
                                       StartScroll();
                                   },
-                                  [this] { return autoFollow; }, [this] { return scrollMode == ScrollAuto; },
-                                  [this] { return sortAscending; }});
+                                  [this] { return d->autoFollow; }, [this] { return d->display.scrollMode == ScrollAuto; },
+                                  [this] { return d->display.sortAscending; }});
     connect(this, &QTreeWidget::currentItemChanged, this, &chronicle::selectionChanged);
 
-    reloadTimer = new QTimer(this);
-    reloadTimer->setSingleShot(true);
-    connect(reloadTimer, &QTimer::timeout, this, &chronicle::ReloadLog);
-    updateDataTimer = new QTimer(this);
-    updateDataTimer->setSingleShot(true);
-    connect(updateDataTimer, &QTimer::timeout, this, &chronicle::updateData);
-    getLogDataTimer = new QTimer(this);
-    getLogDataTimer->setSingleShot(true);
-    connect(getLogDataTimer, &QTimer::timeout, this, &chronicle::getLogData);
+    d->reloadTimer = new QTimer(this);
+    d->reloadTimer->setSingleShot(true);
+    connect(d->reloadTimer, &QTimer::timeout, this, &chronicle::ReloadLog);
+    d->updateDataTimer = new QTimer(this);
+    d->updateDataTimer->setSingleShot(true);
+    connect(d->updateDataTimer, &QTimer::timeout, this, &chronicle::updateData);
+    d->getLogDataTimer = new QTimer(this);
+    d->getLogDataTimer->setSingleShot(true);
+    connect(d->getLogDataTimer, &QTimer::timeout, this, &chronicle::getLogData);
 
-    shim = velk_shim_loader::csiShim();
+    d->shim = velk_shim_loader::csiShim();
 
     // Entries paint themselves, at their own heights, as plain rows.
     setRootIsDecorated(false);
@@ -104,66 +111,51 @@ chronicle::~chronicle()
 {
     // The comms client may call cccInfoRevertive until unreg returns, so the
     // queue must not go before that.
-    if (shim)
-        shim->unreg(this, 0, 0);
+    if (d->shim)
+        d->shim->unreg(this, 0, 0);
 
-    queue.reset();
-    logInstanceRegistry::leave(instanceId);
-    entryFilter.reset();
-    if (queryThread) {
-        queryThread->requestAbort();
-        queryThread->wait();
-        queryThread.reset();
+    d->queue.reset();
+    logInstanceRegistry::leave(d->instanceId);
+    d->entryFilter.reset();
+    if (d->queryThread) {
+        d->queryThread->requestAbort();
+        d->queryThread->wait();
+        d->queryThread.reset();
     }
-    delete printAfterLoad;
-    printAfterLoad = nullptr;
-    printer.reset();
-    colours.reset();
+    delete d->printAfterLoad;
+    d->printAfterLoad = nullptr;
+    // Its calls read the state, which goes before the list does.
+    delete d->follow;
+    d->follow = nullptr;
+    d->printer.reset();
+    d->colours.reset();
 
-    connectionCycle.reset();
-    tearDownConnection(connection);
+    d->connectionCycle.reset();
+    tearDownConnection(d->connection);
 
-    statusItems.clear();
-    messageItems.clear();
-    replacedByLoad.clear();
+    d->statusItems.clear();
+    d->messageItems.clear();
+    d->replacedByLoad.clear();
 }
 
 void chronicle::resetSettings()
 {
-    for (dbConnectionSettings* settings : {&connection->mainSettings, &connection->reserveSettings})
+    for (dbConnectionSettings* settings : {&d->connection->mainSettings, &d->connection->reserveSettings})
         *settings = dbConnectionSettings{true, {}, {}, {}, {}, {}};
 
-    stylesheetStyle.clear();
-    stylesheetStates.clear();
+    d->stylesheetStyle.clear();
+    d->stylesheetStates.clear();
+    d->display = logDisplaySettings{};
+    logLbi::showMilliseconds = d->display.showMsec;
+    logLbi::minimumHeight = d->display.lineHeightMinimum;
+    d->autoFollow = true;
+    d->queue->setCapacity(d->display.maxShow);
 
-    showDateTime = true;
-    showMsec = false;
-    logLbi::showMilliseconds = false;
-    showGroup = showDevice = showProcess = showState = showLevel = showText = true;
-    showLocation = false;
-    showSingleInstance = false;
-
-    autoFollow = true;
-    scrollMode = ScrollAuto;
-    notifyPressed = notifyChanged = true;
-    showIfNoGroup = false;
-    lineHeightMinimum = 0;
-    logLbi::minimumHeight = 0;
-
-    widthDateTime = 200;
-    widthGroup = widthDevice = widthLocation = widthProcess = 100;
-    widthState = 50;
-    widthLevel = 100;
-    maxShow = 500;
-    queue->setCapacity(maxShow);
-
-    if (!velkDriver.isEmpty())
+    if (!d->velkDriver.isEmpty())
         unregisterFromDrivers();
 
-    entryFilter->clear();
-    orderBy = QStringLiteral("Date & Time");
-    sortAscending = true;
-    colours->setDefaults();
+    d->entryFilter->clear();
+    d->colours->setDefaults();
     setFont(QFont()); // back to the inherited font
 
     rebuildColumns();
@@ -179,10 +171,10 @@ void chronicle::rebuildColumns()
         int width;
     };
     const column columns[] = {
-        {"Date & Time", showDateTime, widthDateTime}, {"Group", showGroup, widthGroup},
-        {"Device", showDevice, widthDevice},          {"Location", showLocation, widthLocation},
-        {"Process", showProcess, widthProcess},       {"State", showState, widthState},
-        {"Level", showLevel, widthLevel},             {"Text", showText, -1},
+        {"Date & Time", d->display.showDateTime, d->display.widthDateTime}, {"Group", d->display.showGroup, d->display.widthGroup},
+        {"Device", d->display.showDevice, d->display.widthDevice},          {"Location", d->display.showLocation, d->display.widthLocation},
+        {"Process", d->display.showProcess, d->display.widthProcess},       {"State", d->display.showState, d->display.widthState},
+        {"Level", d->display.showLevel, d->display.widthLevel},             {"Text", d->display.showText, -1},
     };
     QStringList titles;
     QList<int> widths;
@@ -225,8 +217,8 @@ void chronicle::rebuildColumns()
 
 void chronicle::applyChanges()
 {
-    reloadTimer->stop();
-    reloadTimer->start(100);
+    d->reloadTimer->stop();
+    d->reloadTimer->start(100);
     clearEntries();
 }
 
@@ -235,20 +227,20 @@ void chronicle::dummy() {}
 // The commands do not look at whether anything was printed.
 void chronicle::printAll()
 {
-    printAfterLoad->print([this] { printer->printAll(); });
+    d->printAfterLoad->print([this] { d->printer->printAll(); });
 }
 
 void chronicle::printRange(const QString& range)
 {
-    printAfterLoad->print([this, range] { printer->printRange(range); });
+    d->printAfterLoad->print([this, range] { d->printer->printRange(range); });
 }
 
 bool chronicle::loading() const
 {
-    const bool enabled = connection->mainSettings.enabled || connection->reserveSettings.enabled;
+    const bool enabled = d->connection->mainSettings.enabled || d->connection->reserveSettings.enabled;
     return enabled
-        && (reloadTimer->isActive() || updateDataTimer->isActive() || getLogDataTimer->isActive()
-            || (queryThread && queryThread->isRunning()));
+        && (d->reloadTimer->isActive() || d->updateDataTimer->isActive() || d->getLogDataTimer->isActive()
+            || (d->queryThread && d->queryThread->isRunning()));
 }
 
 logLbi* chronicle::entryAt(int row) const
@@ -269,7 +261,7 @@ logLbi* chronicle::lastEntry() const
 logLbi* chronicle::addEntry(QDate date, QTime time, int msec, int level, int state, const QString& device,
                             const QString& process, const QString& group, const QString& text)
 {
-    auto* entry = new logLbi(this, date, time, msec, level, state, device, process, group, text, colours.get());
+    auto* entry = new logLbi(this, date, time, msec, level, state, device, process, group, text, d->colours.get());
     // Appended by the entry itself; most new entries are the newest, so they
     // already stand where they belong.
     const int row = topLevelItemCount() - 1;
@@ -285,7 +277,7 @@ void chronicle::addStatus(int level, const QString& text)
     const QDateTime now = QDateTime::currentDateTime();
     logLbi* entry = addEntry(now.date(), now.time(), now.time().msec(), level, StateOff, QStringLiteral("Database"),
                              QString(), QString(), text);
-    statusItems.insert(entry);
+    d->statusItems.insert(entry);
 }
 
 void chronicle::insertSorted(logLbi* entry)
@@ -305,15 +297,15 @@ void chronicle::insertSorted(logLbi* entry)
 
 void chronicle::forgetEntry(logLbi* entry)
 {
-    if (entry == shownByBatch)
-        shownByBatch = nullptr;
-    if (entry == wentPastEntry) {
-        wentPastEntry = nullptr;
-        wentPastCount = 0;
+    if (entry == d->shownByBatch)
+        d->shownByBatch = nullptr;
+    if (entry == d->wentPastEntry) {
+        d->wentPastEntry = nullptr;
+        d->wentPastCount = 0;
     }
-    statusItems.remove(entry);
-    messageItems.remove(entry);
-    replacedByLoad.remove(entry);
+    d->statusItems.remove(entry);
+    d->messageItems.remove(entry);
+    d->replacedByLoad.remove(entry);
 }
 
 void chronicle::deleteEntry(logLbi* entry)
@@ -324,18 +316,18 @@ void chronicle::deleteEntry(logLbi* entry)
 
 void chronicle::clearEntries()
 {
-    shownByBatch = nullptr;
-    wentPastEntry = nullptr;
-    wentPastCount = 0;
-    statusItems.clear();
-    messageItems.clear();
-    replacedByLoad.clear();
+    d->shownByBatch = nullptr;
+    d->wentPastEntry = nullptr;
+    d->wentPastCount = 0;
+    d->statusItems.clear();
+    d->messageItems.clear();
+    d->replacedByLoad.clear();
     clear();
 }
 
 void chronicle::selectEnd()
 {
-    if (logLbi* entry = sortAscending ? lastEntry() : firstEntry())
+    if (logLbi* entry = d->display.sortAscending ? lastEntry() : firstEntry())
         setCurrentItem(entry);
 }
 
@@ -347,8 +339,8 @@ void chronicle::showCurrent()
 
 void chronicle::pauseFollowing()
 {
-    autoFollow = false;
-    scrollTimer->start(30000);
+    d->autoFollow = false;
+    d->scrollTimer->start(30000);
 }
 
 void chronicle::notifyHost(const char* what)
@@ -374,21 +366,21 @@ void chronicle::selectionChanged(QTreeWidgetItem* lvi)
     if (!lvi)
         return;
     const QString device = static_cast<logLbi*>(lvi)->device();
-    if (!slaveNavigate.isEmpty())
-        sendToSlave(slaveNavigate, QLatin1String("navigatedest=") + device,
+    if (!d->slaveNavigate.isEmpty())
+        sendToSlave(d->slaveNavigate, QLatin1String("navigatedest=") + device,
                     "chronicle::selectionChanged - Not derived from QWidget");
-    if (!slaveFormDevice.isEmpty())
-        sendToSlave(slaveFormDevice, QLatin1String("Filter.Set=device_name=") + sqlStringLiteral(device),
+    if (!d->slaveFormDevice.isEmpty())
+        sendToSlave(d->slaveFormDevice, QLatin1String("Filter.Set=device_name=") + sqlStringLiteral(device),
                     "Not derived from QWidget");
-    if (notifyChanged)
+    if (d->display.notifyChanged)
         notifyHost("logItemChanged");
 }
 
 void chronicle::itemClicked(QTreeWidgetItem* item)
 {
     Q_UNUSED(item);
-    follow->pressed();
-    if (notifyPressed)
+    d->follow->pressed();
+    if (d->display.notifyPressed)
         notifyHost("pressed");
 }
 
@@ -403,19 +395,19 @@ void chronicle::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     QTreeWidget::keyPressEvent(event);
     // Where the key took the view decides how following pauses.
-    if (scrollMode == ScrollAuto && logFollow::isNavigationKey(key))
-        follow->keyHandled(key);
+    if (d->display.scrollMode == ScrollAuto && logFollow::isNavigationKey(key))
+        d->follow->keyHandled(key);
 }
 
 void chronicle::StartScroll()
 {
-    autoFollow = true;
-    follow->resumed();
-    if (scrollMode == ScrollAuto || scrollMode == ScrollAlways) {
+    d->autoFollow = true;
+    d->follow->resumed();
+    if (d->display.scrollMode == ScrollAuto || d->display.scrollMode == ScrollAlways) {
         selectEnd();
         showCurrent();
     }
-    if (scrollMode == ScrollAuto)
+    if (d->display.scrollMode == ScrollAuto)
         viewport()->update();
 }
 
@@ -436,7 +428,7 @@ void chronicle::customEvent(QEvent* event)
         logLbi* entry = addEntry(now.date(), now.time(), now.time().msec(), LevelMinorAlarm, StateForceOff,
                                  QStringLiteral("Database"),
                                  QString(), QString(), static_cast<MessageEvent*>(event)->text);
-        messageItems.insert(entry);
+        d->messageItems.insert(entry);
     } else if (event->type() == LogDrawEvent::eventType) {
         const auto* draw = static_cast<LogDrawEvent*>(event);
         if (auto* owner = qobject_cast<chronicle*>(logInstanceRegistry::find(draw->ownerId)))

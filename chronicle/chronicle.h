@@ -17,31 +17,18 @@
 // registry, so nothing reaches a control that has gone.
 
 #include "IDatabaseMessage.h"
-#include "dbConnectionCycle.h"
 #include "logReportBatch.h"
 #include "velk_captionTarget.h"
-#include "velk_queued_revertive.h"
 #include "velk_shim_loader.h"
 
 #include <QDate>
-#include <QElapsedTimer>
-#include <QSet>
-#include <QSqlDatabase>
 #include <QString>
 #include <QTreeWidget>
 #include <memory>
 #include <string>
 
-class QTimer;
-class chronicle_getData;
-class dbConnection;
-class logFilter;
-class logFollow;
+class chroniclePrivate;
 class logLbi;
-class logLbiColour;
-class logPrintAfterLoad;
-class logPrinter;
-class logQueue;
 
 class chronicle : public QTreeWidget, public velk_captionTarget, public IccClientCallback, public IDatabaseMessage
 {
@@ -106,10 +93,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    struct flagSetting;
-    struct widthSetting;
-    static const flagSetting flagSettings[];
-    static const widthSetting widthSettings[];
     // Process-wide: whether the list shows its filter as its tooltip.
     static bool showTooltip;
 
@@ -134,7 +117,7 @@ private:
     void setMaxShow(int count);
 
     // Entries. Every entry this control deletes goes through deleteEntry, so
-    // that no set below keeps a pointer to it.
+    // that no set of its state keeps a pointer to it.
     logLbi* entryAt(int row) const;
     logLbi* firstEntry() const;
     logLbi* lastEntry() const;
@@ -164,63 +147,6 @@ private:
     // A load is on its way: a reload, a connection attempt or a query.
     bool loading() const;
 
-    int scrollMode = ScrollAuto;
-    int lineHeightMinimum = 0;
-    int widthDateTime = 200;
-    int widthGroup = 100;
-    int widthDevice = 100;
-    int widthLocation = 100;
-    int widthProcess = 100;
-    int widthState = 50;
-    int widthLevel = 100;
-    bool showDateTime = true;
-    bool showMsec = false;
-    bool showGroup = true;
-    bool showDevice = true;
-    bool showLocation = false;
-    bool showProcess = true;
-    bool showState = true;
-    bool showLevel = true;
-    bool showText = true;
-    bool showSingleInstance = false;
-    std::unique_ptr<chronicle_getData> queryThread; // made by the first load, reused after
-    velk_dll_client_shim* shim = nullptr;           // the process's comms client, not owned
-    QDate purgeDate;
-    QString stylesheetStyle;
-    QString stylesheetStates;
-    QString slaveNavigate;   // kept by "reset"
-    QString slaveFormDevice; // kept by "reset"
-    std::unique_ptr<dbConnection> connection;
-    // The connection attempts of the current cycle (its attemptCount).
-    std::unique_ptr<dbConnectionCycle> connectionCycle;
-    int maxShow = 500;
-    bool autoFollow = true;
-    QString orderBy = QStringLiteral("Date & Time");
-    bool notifyPressed = true;
-    bool notifyChanged = true;
-    bool sortAscending = true;
-    QString velkDriver; // kept by "reset"
-    bool showIfNoGroup = false;
-    QTimer* reloadTimer = nullptr; // the four timers are children of the control
-    QTimer* getLogDataTimer = nullptr;
-    QTimer* updateDataTimer = nullptr;
-    QTimer* scrollTimer = nullptr;
-    // Only while updateData decides; a handle must never outlive the next
-    // connection attempt, which replaces the connection.
-    QSqlDatabase database;
-    std::unique_ptr<logFilter> entryFilter;
-    std::unique_ptr<logLbiColour> colours;
-    // Prints with the colour set above; holds "PrintPdf", which "reset" keeps.
-    std::unique_ptr<logPrinter> printer;
-    logPrintAfterLoad* printAfterLoad = nullptr; // a child of the control
-    logFollow* follow = nullptr;                  // a child of the control: when following pauses (logFollow.h)
-    QSet<logLbi*> statusItems;     // the loading chain's progress entries
-    QSet<logLbi*> messageItems;    // the databases' messages; they stay until the next reload
-    QSet<logLbi*> replacedByLoad;  // entries the running load's rows replace
-    QElapsedTimer queryClock;      // since the running load's query was handed over
-    int instanceId = -1;
-    std::unique_ptr<logQueue> queue;
-    logLbi* shownByBatch = nullptr;  // the newest entry the batch in hand showed
-    logLbi* wentPastEntry = nullptr; // the entry that counts what went past
-    int wentPastCount = 0;           // since that entry was made
+    friend class chroniclePrivate;
+    const std::unique_ptr<chroniclePrivate> d; // chronicle_p.h
 };

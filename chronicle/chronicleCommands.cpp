@@ -1,5 +1,6 @@
 // The log control's caption commands, its queries and its "return=all".
 #include "chronicle.h"
+#include "chronicle_p.h"
 
 #include "dbConnection.h"
 #include "decodeCaptionString.h"
@@ -14,47 +15,6 @@
 #include <QByteArray>
 #include <cstdlib>
 #include <cstring>
-
-// The display flags in the order of "return=all"; each has a query of its
-// own except SortAscending.
-struct chronicle::flagSetting
-{
-    const char* key;
-    bool chronicle::*member;
-    bool byDefault;
-};
-
-const chronicle::flagSetting chronicle::flagSettings[] = {
-    {"ShowDateTime", &chronicle::showDateTime, true},
-    {"ShowMsec", &chronicle::showMsec, false},
-    {"ShowGroup", &chronicle::showGroup, true},
-    {"ShowDevice", &chronicle::showDevice, true},
-    {"ShowLocation", &chronicle::showLocation, false},
-    {"ShowProcess", &chronicle::showProcess, true},
-    {"ShowState", &chronicle::showState, true},
-    {"ShowLevel", &chronicle::showLevel, true},
-    {"ShowText", &chronicle::showText, true},
-    {"notify.pressed", &chronicle::notifyPressed, true},
-    {"notify.changed", &chronicle::notifyChanged, true},
-    {"ShowIfNoGroup", &chronicle::showIfNoGroup, false},
-    {"SortAscending", &chronicle::sortAscending, true},
-    {"ShowSingleInstance", &chronicle::showSingleInstance, false},
-};
-
-// The column widths, by the sub-key of "width".
-struct chronicle::widthSetting
-{
-    const char* name;
-    int chronicle::*member;
-    int byDefault;
-};
-
-const chronicle::widthSetting chronicle::widthSettings[] = {
-    {"dateTime", &chronicle::widthDateTime, 200}, {"group", &chronicle::widthGroup, 100},
-    {"device", &chronicle::widthDevice, 100},     {"location", &chronicle::widthLocation, 100},
-    {"process", &chronicle::widthProcess, 100},   {"state", &chronicle::widthState, 50},
-    {"level", &chronicle::widthLevel, 100},
-};
 
 namespace {
 // The text settings of one database, in the order of "return=all".
@@ -130,11 +90,11 @@ void chronicle::handleCommand(QString& command)
         return;
     }
     if (word == "PrintPdf") {
-        printer->setPdfFile(value);
+        d->printer->setPdfFile(value);
         return;
     }
     for (const bool reserve : {false, true}) {
-        dbConnectionSettings& settings = reserve ? connection->reserveSettings : connection->mainSettings;
+        dbConnectionSettings& settings = reserve ? d->connection->reserveSettings : d->connection->mainSettings;
         const QByteArray suffix = reserve ? QByteArray("_reserve") : QByteArray();
         if (word == "dbEnable" + suffix) {
             settings.enabled = on;
@@ -152,8 +112,8 @@ void chronicle::handleCommand(QString& command)
     if (word == "stylesheet") {
         if (caption.subs != 1)
             return;
-        QString* style = is(caption.sub[0], "states") ? &stylesheetStates
-            : is(caption.sub[0], "style")              ? &stylesheetStyle
+        QString* style = is(caption.sub[0], "states") ? &d->stylesheetStates
+            : is(caption.sub[0], "style")              ? &d->stylesheetStyle
                                                        : nullptr;
         if (style) {
             *style = value;
@@ -176,31 +136,31 @@ void chronicle::handleCommand(QString& command)
         if (caption.subs != 1)
             return;
         if (is(caption.sub[0], "pressed"))
-            notifyPressed = on;
+            d->display.notifyPressed = on;
         else if (is(caption.sub[0], "changed"))
-            notifyChanged = on;
+            d->display.notifyChanged = on;
         return;
     }
-    for (const flagSetting& flag : flagSettings) {
+    for (const logDisplaySettings::flag& flag : logDisplaySettings::flags) {
         if (word != flag.key)
             continue;
-        this->*flag.member = on;
-        if (flag.member == &chronicle::showMsec)
+        d->display.*flag.member = on;
+        if (flag.member == &logDisplaySettings::showMsec)
             logLbi::showMilliseconds = on;
         rebuildColumns();
         applyChanges();
         return;
     }
     if (word == "OrderBy") {
-        orderBy = value;
+        d->display.orderBy = value;
         rebuildColumns();
         applyChanges();
         return;
     }
     if (word == "VelkDriver") {
-        if (!velkDriver.isEmpty())
+        if (!d->velkDriver.isEmpty())
             unregisterFromDrivers();
-        velkDriver = value;
+        d->velkDriver = value;
         return;
     }
     if (word == "MaxShow") {
@@ -208,28 +168,28 @@ void chronicle::handleCommand(QString& command)
         return;
     }
     if (word == "Filter") {
-        entryFilter->applyCommand(command);
+        d->entryFilter->applyCommand(command);
         applyChanges();
         return;
     }
     if (word == "colour") {
-        colours->setFromCaption(command);
+        d->colours->setFromCaption(command);
         applyChanges();
         return;
     }
     if (word == "Slave") {
         if (caption.subs == 1 && is(caption.sub[0], "Navigate"))
-            slaveNavigate = value;
+            d->slaveNavigate = value;
         else if (caption.subs == 2 && is(caption.sub[0], "Form") && is(caption.sub[1], "Device"))
-            slaveFormDevice = value;
+            d->slaveFormDevice = value;
         return;
     }
     if (word == "width") {
         if (caption.subs != 1)
             return;
-        for (const widthSetting& width : widthSettings) {
+        for (const logDisplaySettings::width& width : logDisplaySettings::widths) {
             if (is(caption.sub[0], width.name)) {
-                this->*width.member = number;
+                d->display.*width.member = number;
                 rebuildColumns();
                 applyChanges();
                 return;
@@ -239,7 +199,7 @@ void chronicle::handleCommand(QString& command)
     }
     if (word == "LineHeight") {
         if (caption.subs == 1 && is(caption.sub[0], "Minimum")) {
-            lineHeightMinimum = number;
+            d->display.lineHeightMinimum = number;
             logLbi::minimumHeight = number;
             rebuildColumns();
             applyChanges();
@@ -248,13 +208,13 @@ void chronicle::handleCommand(QString& command)
     }
     if (word == "scrollMode") {
         if (value == QLatin1String("Auto")) {
-            scrollMode = ScrollAuto;
+            d->display.scrollMode = ScrollAuto;
             updateData();
             StartScroll();
         } else if (value == QLatin1String("Never")) {
-            scrollMode = ScrollNever;
+            d->display.scrollMode = ScrollNever;
         } else if (value == QLatin1String("Always")) {
-            scrollMode = ScrollAlways;
+            d->display.scrollMode = ScrollAlways;
             updateData();
         }
         return;
@@ -277,7 +237,7 @@ void chronicle::handleCommand(QString& command)
         if (logLbi* entry = top ? firstEntry() : lastEntry())
             setCurrentItem(entry);
         showCurrent();
-        if (scrollMode == ScrollAuto)
+        if (d->display.scrollMode == ScrollAuto)
             pauseFollowing();
         return;
     }
@@ -287,11 +247,11 @@ void chronicle::handleCommand(QString& command)
 
 void chronicle::setMaxShow(int count)
 {
-    maxShow = qBound(1, count, 2000);
-    queue->setCapacity(maxShow);
-    while (topLevelItemCount() > maxShow)
+    d->display.maxShow = qBound(1, count, 2000);
+    d->queue->setCapacity(d->display.maxShow);
+    while (topLevelItemCount() > d->display.maxShow)
         deleteEntry(firstEntry());
-    if (topLevelItemCount() < maxShow)
+    if (topLevelItemCount() < d->display.maxShow)
         applyChanges();
 }
 
@@ -300,7 +260,7 @@ QString chronicle::answerQuery(const QString& key) const
     if (key == QLatin1String("all"))
         return allSettings();
     for (const bool reserve : {false, true}) {
-        const dbConnectionSettings& settings = reserve ? connection->reserveSettings : connection->mainSettings;
+        const dbConnectionSettings& settings = reserve ? d->connection->reserveSettings : d->connection->mainSettings;
         const QString suffix = reserve ? QStringLiteral("_reserve") : QString();
         if (key == QLatin1String("dbEnable") + suffix)
             return setting(key, boolText(settings.enabled));
@@ -310,26 +270,26 @@ QString chronicle::answerQuery(const QString& key) const
         }
     }
     if (key == QLatin1String("stylesheet.style"))
-        return setting(key, stylesheetStyle);
+        return setting(key, d->stylesheetStyle);
     if (key == QLatin1String("stylesheet.states"))
-        return setting(key, stylesheetStates);
+        return setting(key, d->stylesheetStates);
     if (key == QLatin1String("Slave.Navigate"))
-        return setting(key, slaveNavigate);
+        return setting(key, d->slaveNavigate);
     if (key == QLatin1String("Slave.Form.Device"))
-        return setting(key, slaveFormDevice);
+        return setting(key, d->slaveFormDevice);
     if (key == QLatin1String("PrintPdf"))
-        return setting(key, printer->pdfFile());
-    for (const flagSetting& flag : flagSettings) {
-        if (flag.member != &chronicle::sortAscending && key == QLatin1String(flag.key))
-            return setting(key, boolText(this->*flag.member));
+        return setting(key, d->printer->pdfFile());
+    for (const logDisplaySettings::flag& flag : logDisplaySettings::flags) {
+        if (flag.member != &logDisplaySettings::sortAscending && key == QLatin1String(flag.key))
+            return setting(key, boolText(d->display.*flag.member));
     }
     if (key == QLatin1String("VelkDriver"))
-        return setting(key, velkDriver);
+        return setting(key, d->velkDriver);
     if (key == QLatin1String("MaxShow"))
-        return setting(key, QString::number(maxShow));
+        return setting(key, QString::number(d->display.maxShow));
     if (key.startsWith(QLatin1String("Filter."))) {
         QString reply;
-        return entryFilter->queryValue(key, reply) ? reply : QString();
+        return d->entryFilter->queryValue(key, reply) ? reply : QString();
     }
     if (key.startsWith(QLatin1String("Log."))) {
         const auto* entry = static_cast<const logLbi*>(currentItem());
@@ -346,13 +306,13 @@ QString chronicle::answerQuery(const QString& key) const
         return QString();
     }
     if (key == QLatin1String("LineHeight.Minimum"))
-        return setting(key, QString::number(lineHeightMinimum));
-    for (const widthSetting& width : widthSettings) {
+        return setting(key, QString::number(d->display.lineHeightMinimum));
+    for (const logDisplaySettings::width& width : logDisplaySettings::widths) {
         if (key == QLatin1String("width.") + QLatin1String(width.name))
-            return setting(key, QString::number(this->*width.member));
+            return setting(key, QString::number(d->display.*width.member));
     }
     if (key == QLatin1String("scrollMode"))
-        return setting(key, QLatin1String(scrollModeName(scrollMode)));
+        return setting(key, QLatin1String(scrollModeName(d->display.scrollMode)));
     if (key == QLatin1String("scrollBarMode"))
         return setting(key, QLatin1String(scrollBarName(verticalScrollBarPolicy())));
     return QString();
@@ -367,45 +327,47 @@ QString chronicle::allSettings() const
     };
 
     for (const bool reserve : {false, true}) {
-        const dbConnectionSettings& settings = reserve ? connection->reserveSettings : connection->mainSettings;
+        const dbConnectionSettings& settings = reserve ? d->connection->reserveSettings : d->connection->mainSettings;
         const QString suffix = reserve ? QStringLiteral("_reserve") : QString();
         line(QLatin1String("dbEnable") + suffix, boolText(settings.enabled));
         for (const databaseText& text : databaseTexts)
             line(QLatin1String(text.key) + suffix, settings.*text.field);
     }
 
-    const QString pdfFile = printer->pdfFile();
+    const QString pdfFile = d->printer->pdfFile();
     const struct
     {
         const char* key;
         const QString& text;
     } texts[] = {
-        {"stylesheet.style", stylesheetStyle}, {"stylesheet.states", stylesheetStates}, {"VelkDriver", velkDriver},
-        {"Slave.Form.Device", slaveFormDevice}, {"Slave.Navigate", slaveNavigate},   {"PrintPdf", pdfFile},
+        {"stylesheet.style", d->stylesheetStyle}, {"stylesheet.states", d->stylesheetStates}, {"VelkDriver", d->velkDriver},
+        {"Slave.Form.Device", d->slaveFormDevice}, {"Slave.Navigate", d->slaveNavigate},   {"PrintPdf", pdfFile},
     };
     for (const auto& text : texts) {
         if (!text.text.isEmpty())
             line(QLatin1String(text.key), text.text);
     }
 
-    for (const flagSetting& flag : flagSettings) {
-        if (this->*flag.member != flag.byDefault)
-            line(QLatin1String(flag.key), boolText(this->*flag.member));
+    const logDisplaySettings& shown = d->display;
+    const logDisplaySettings byDefault;
+    for (const logDisplaySettings::flag& flag : logDisplaySettings::flags) {
+        if (shown.*flag.member != byDefault.*flag.member)
+            line(QLatin1String(flag.key), boolText(shown.*flag.member));
     }
 
-    if (orderBy != QLatin1String("Date & Time"))
-        line(QStringLiteral("OrderBy"), orderBy);
-    if (maxShow != 500)
-        line(QStringLiteral("MaxShow"), QString::number(maxShow));
-    entryFilter->appendSettings(reply);
-    if (lineHeightMinimum != 0)
-        line(QStringLiteral("LineHeight.Minimum"), QString::number(lineHeightMinimum));
-    for (const widthSetting& width : widthSettings) {
-        if (this->*width.member != width.byDefault)
-            line(QLatin1String("width.") + QLatin1String(width.name), QString::number(this->*width.member));
+    if (shown.orderBy != byDefault.orderBy)
+        line(QStringLiteral("OrderBy"), shown.orderBy);
+    if (shown.maxShow != byDefault.maxShow)
+        line(QStringLiteral("MaxShow"), QString::number(shown.maxShow));
+    d->entryFilter->appendSettings(reply);
+    if (shown.lineHeightMinimum != byDefault.lineHeightMinimum)
+        line(QStringLiteral("LineHeight.Minimum"), QString::number(shown.lineHeightMinimum));
+    for (const logDisplaySettings::width& width : logDisplaySettings::widths) {
+        if (shown.*width.member != byDefault.*width.member)
+            line(QLatin1String("width.") + QLatin1String(width.name), QString::number(shown.*width.member));
     }
-    if (scrollMode != ScrollAuto)
-        line(QStringLiteral("scrollMode"), QLatin1String(scrollModeName(scrollMode)));
+    if (shown.scrollMode != byDefault.scrollMode)
+        line(QStringLiteral("scrollMode"), QLatin1String(scrollModeName(d->display.scrollMode)));
     if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
         line(QStringLiteral("scrollBarMode"), QLatin1String(scrollBarName(verticalScrollBarPolicy())));
     return reply;

@@ -2,6 +2,7 @@
 // its filter's in the edit dialog, and on OK a reset and the dialog's values
 // sent back through the caption setter.
 #include "chronicle.h"
+#include "chronicle_p.h"
 
 #include "chronicle_edit.h"
 #include "dbConnection.h"
@@ -94,24 +95,24 @@ void chronicle::edit(bool* changed, bool* filter)
     QPointer<chronicle_edit> dialog = new chronicle_edit(editDialogOwner(this));
 
     dialog->nameEdit->setText(objectName());
-    dialog->navigate->setText(slaveNavigate);
-    dialog->devForm->setText(slaveFormDevice);
-    showDatabase(*dialog, connection->mainSettings, false);
-    showDatabase(*dialog, connection->reserveSettings, true);
-    dialog->velkDriver->setText(velkDriver);
+    dialog->navigate->setText(d->slaveNavigate);
+    dialog->devForm->setText(d->slaveFormDevice);
+    showDatabase(*dialog, d->connection->mainSettings, false);
+    showDatabase(*dialog, d->connection->reserveSettings, true);
+    dialog->velkDriver->setText(d->velkDriver);
 
     const struct
     {
         QCheckBox* box;
         bool on;
     } flags[] = {
-        {dialog->showDateTime, showDateTime},   {dialog->showMsec, showMsec},
-        {dialog->showGroup, showGroup},         {dialog->showDevice, showDevice},
-        {dialog->showLocation, showLocation},   {dialog->showProcess, showProcess},
-        {dialog->showState, showState},         {dialog->showLevel, showLevel},
-        {dialog->showText, showText},           {dialog->showActive, showSingleInstance},
-        {dialog->orderAscending, sortAscending}, {dialog->notifyPress, notifyPressed},
-        {dialog->notifyChange, notifyChanged},  {dialog->checkShowIfNoGroup, showIfNoGroup},
+        {dialog->showDateTime, d->display.showDateTime},   {dialog->showMsec, d->display.showMsec},
+        {dialog->showGroup, d->display.showGroup},         {dialog->showDevice, d->display.showDevice},
+        {dialog->showLocation, d->display.showLocation},   {dialog->showProcess, d->display.showProcess},
+        {dialog->showState, d->display.showState},         {dialog->showLevel, d->display.showLevel},
+        {dialog->showText, d->display.showText},           {dialog->showActive, d->display.showSingleInstance},
+        {dialog->orderAscending, d->display.sortAscending}, {dialog->notifyPress, d->display.notifyPressed},
+        {dialog->notifyChange, d->display.notifyChanged},  {dialog->checkShowIfNoGroup, d->display.showIfNoGroup},
     };
     for (const auto& f : flags)
         f.box->setChecked(f.on);
@@ -120,25 +121,25 @@ void chronicle::edit(bool* changed, bool* filter)
         QSpinBox* box;
         int value;
     } numbers[] = {
-        {dialog->widthDateTime, widthDateTime}, {dialog->widthGroup, widthGroup},
-        {dialog->widthDevice, widthDevice},     {dialog->widthLocation, widthLocation},
-        {dialog->widthProcs, widthProcess},     {dialog->widthState, widthState},
-        {dialog->widthLevel, widthLevel},       {dialog->maxEntries, maxShow},
-        {dialog->minHeight, lineHeightMinimum},
+        {dialog->widthDateTime, d->display.widthDateTime}, {dialog->widthGroup, d->display.widthGroup},
+        {dialog->widthDevice, d->display.widthDevice},     {dialog->widthLocation, d->display.widthLocation},
+        {dialog->widthProcs, d->display.widthProcess},     {dialog->widthState, d->display.widthState},
+        {dialog->widthLevel, d->display.widthLevel},       {dialog->maxEntries, d->display.maxShow},
+        {dialog->minHeight, d->display.lineHeightMinimum},
     };
     for (const auto& n : numbers)
         n.box->setValue(n.value);
     // An order set by command that the list does not offer stays the control's.
-    if (dialog->comboOrder->findText(orderBy) < 0)
-        dialog->comboOrder->addItem(orderBy);
-    dialog->comboOrder->setCurrentIndex(dialog->comboOrder->findText(orderBy));
-    dialog->stylesheet->setText(stylesheetStyle);
-    dialog->statesheet->setText(stylesheetStates);
-    dialog->scrollButtons->button(qBound(0, scrollMode, 2))->setChecked(true);
+    if (dialog->comboOrder->findText(d->display.orderBy) < 0)
+        dialog->comboOrder->addItem(d->display.orderBy);
+    dialog->comboOrder->setCurrentIndex(dialog->comboOrder->findText(d->display.orderBy));
+    dialog->stylesheet->setText(d->stylesheetStyle);
+    dialog->statesheet->setText(d->stylesheetStates);
+    dialog->scrollButtons->button(qBound(0, d->display.scrollMode, 2))->setChecked(true);
     const Qt::ScrollBarPolicy bar = verticalScrollBarPolicy();
     dialog->scrollBarButtons->button(bar == Qt::ScrollBarAlwaysOff ? 1 : bar == Qt::ScrollBarAlwaysOn ? 2 : 0)
         ->setChecked(true);
-    dialog->fillFilter(*entryFilter);
+    dialog->fillFilter(*d->entryFilter);
 
     const editOutcome outcome = runEditDialog(this, dialog, changed);
     std::unique_ptr<chronicle_edit> done(dialog.data());

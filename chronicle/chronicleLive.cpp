@@ -3,6 +3,9 @@
 // thread. Each report of a batch passes the same checks in its order; the
 // list is laid out, scrolled and given its newest entry once per batch.
 #include "chronicle.h"
+#include "chronicle_p.h"
+
+#include "velk_queued_revertive.h"
 
 #include "LogDrawEvent.h"
 #include "logFilter.h"
@@ -21,7 +24,7 @@ void chronicle::cccInfoRevertive(int device, int index, const char* text)
     report->device = device;
     report->index = index;
     report->value = text ? text : "";
-    queue->add(std::move(report));
+    d->queue->add(std::move(report));
 }
 
 void chronicle::queueCallback(logReportBatch batch, bool last, int ownerId)
@@ -43,11 +46,11 @@ void chronicle::processRevertive(int device, int index, const std::string& value
 
 void chronicle::processReports(const logReportBatch::reportList& reports, int wentPast, bool last)
 {
-    if (scrollMode == ScrollNever)
+    if (d->display.scrollMode == ScrollNever)
         return;
     setUpdatesEnabled(false);
     setUniformRowHeights(logLbi::heightsUniform(font()));
-    shownByBatch = nullptr;
+    d->shownByBatch = nullptr;
     const QDate today = QDate::currentDate();
     for (const auto& report : reports) {
         if (report)
@@ -55,11 +58,11 @@ void chronicle::processReports(const logReportBatch::reportList& reports, int we
     }
     if (wentPast > 0)
         noteWentPast(wentPast);
-    if (autoFollow && shownByBatch) {
-        setCurrentItem(shownByBatch);
-        scrollToItem(shownByBatch);
+    if (d->autoFollow && d->shownByBatch) {
+        setCurrentItem(d->shownByBatch);
+        scrollToItem(d->shownByBatch);
     }
-    shownByBatch = nullptr;
+    d->shownByBatch = nullptr;
     setUpdatesEnabled(true);
     if (last)
         viewport()->update();
@@ -71,7 +74,7 @@ void chronicle::applyReport(const std::string& value, QDate today)
     if (!velk_parseLogReport(value, &report))
         return;
 
-    if (showSingleInstance) {
+    if (d->display.showSingleInstance) {
         for (int row = topLevelItemCount() - 1; row >= 0; --row) {
             logLbi* entry = entryAt(row);
             if (entry->process() == report.process)
@@ -80,31 +83,31 @@ void chronicle::applyReport(const std::string& value, QDate today)
     }
 
     if (!report.text.isEmpty()
-        && entryFilter->matches(entryFilter->dateMode == logFilter::DateNone ? QDateTime()
+        && d->entryFilter->matches(d->entryFilter->dateMode == logFilter::DateNone ? QDateTime()
                                                                              : report.when,
                                 report.level, report.state, report.device,
                                 report.process, report.group, report.text)) {
         logLbi* entry;
-        if (topLevelItemCount() < maxShow) {
+        if (topLevelItemCount() < d->display.maxShow) {
             entry = addEntry(report.when.date(), report.when.time(), report.msec, report.level, report.state, report.device,
                              report.process, report.group, report.text);
         } else {
             // The list is full: the entry at the end that goes out of sight
             // takes the new values and its place in the order.
-            const int row = sortAscending ? 0 : topLevelItemCount() - 1;
+            const int row = d->display.sortAscending ? 0 : topLevelItemCount() - 1;
             entry = static_cast<logLbi*>(takeTopLevelItem(row));
             forgetEntry(entry);
             entry->setFields(report.when.date(), report.when.time(), report.msec, report.level, report.state, report.device,
                              report.process, report.group, report.text);
             insertSorted(entry);
         }
-        shownByBatch = entry;
-        if (!autoFollow)
-            follow->arrived(); // paused: the operator is told how many wait
+        d->shownByBatch = entry;
+        if (!d->autoFollow)
+            d->follow->arrived(); // paused: the operator is told how many wait
     }
 
-    if (purgeDate != today && entryFilter->dateMode == logFilter::DaysBack) {
-        const QDate oldest = entryFilter->oldestDay(today);
+    if (d->purgeDate != today && d->entryFilter->dateMode == logFilter::DaysBack) {
+        const QDate oldest = d->entryFilter->oldestDay(today);
         for (int row = 0; row < topLevelItemCount();) {
             logLbi* entry = entryAt(row);
             if (entry->dateTime().date() < oldest)
@@ -112,21 +115,21 @@ void chronicle::applyReport(const std::string& value, QDate today)
             else
                 ++row;
         }
-        purgeDate = today;
+        d->purgeDate = today;
     }
 }
 
 void chronicle::noteWentPast(int count)
 {
-    wentPastCount += count;
+    d->wentPastCount += count;
     const QString text =
         QStringLiteral("%1 log entries went past faster than the list could show them; reload to show them")
-            .arg(wentPastCount);
-    if (wentPastEntry) {
-        wentPastEntry->setLogText(text);
+            .arg(d->wentPastCount);
+    if (d->wentPastEntry) {
+        d->wentPastEntry->setLogText(text);
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    wentPastEntry = addEntry(now.date(), now.time(), now.time().msec(), LevelMinorWarning, StateOff,
+    d->wentPastEntry = addEntry(now.date(), now.time(), now.time().msec(), LevelMinorWarning, StateOff,
                              QStringLiteral("Database"), QString(), QString(), text);
 }

@@ -3,6 +3,9 @@
 // makes sure the connection is open, updateData hands the query to the query
 // thread, getLogData polls it and turns its rows into entries.
 #include "chronicle.h"
+#include "chronicle_p.h"
+
+#include "dbConnectionCycle.h"
 
 #include "chronicle_getData.h"
 #include "dbConnection.h"
@@ -30,24 +33,24 @@ QString faultText(const char* where, const structured_exception& fault)
 void chronicle::ReloadLog()
 {
     try {
-        const bool enabled = connection->mainSettings.enabled || connection->reserveSettings.enabled;
-        const QString database = connection->currentDatabaseName();
-        const QString host = connection->currentHostName();
+        const bool enabled = d->connection->mainSettings.enabled || d->connection->reserveSettings.enabled;
+        const QString database = d->connection->currentDatabaseName();
+        const QString host = d->connection->currentHostName();
         if (!enabled) {
             addStatus(LevelInfo, QStringLiteral("Database '%1' on '%2'. Connections disabled.").arg(database, host));
-        } else if (connectionCycle->openWithCurrentSettings()) {
+        } else if (d->connectionCycle->openWithCurrentSettings()) {
             qDebug().noquote() << QStringLiteral("chronicle::ReloadLog() db already connected.");
-        } else if (connectionCycle->startStep()) {
+        } else if (d->connectionCycle->startStep()) {
             addStatus(LevelMinorWarning, QStringLiteral("Attempting to connect to Database '%1' on '%2'").arg(database, host));
         } else if (logLbi* last = lastEntry()) {
             const QString waiting = QStringLiteral("Attempting to connect to Database '%1' on '%2' - please wait - %3")
                                         .arg(database, host, clockTime());
-            if (statusItems.contains(last))
+            if (d->statusItems.contains(last))
                 last->setLogText(waiting);
             else
                 addStatus(LevelMinorWarning, waiting);
         }
-        updateDataTimer->start(200);
+        d->updateDataTimer->start(200);
         registerWithDrivers();
     } catch (structured_exception& fault) {
         qDebug().noquote() << faultText("chronicle::ReloadLog()", fault);
@@ -57,137 +60,137 @@ void chronicle::ReloadLog()
 
 void chronicle::updateData()
 {
-    const bool enabled = connection->mainSettings.enabled || connection->reserveSettings.enabled;
+    const bool enabled = d->connection->mainSettings.enabled || d->connection->reserveSettings.enabled;
     if (enabled) {
-        database = connection->openDatabase();
-        const bool open = database.isValid();
-        database = QSqlDatabase();
+        d->database = d->connection->openDatabase();
+        const bool open = d->database.isValid();
+        d->database = QSqlDatabase();
         if (!open) {
-            const dbConnectionCycle::Outcome outcome = connectionCycle->pollStep();
+            const dbConnectionCycle::Outcome outcome = d->connectionCycle->pollStep();
             if (outcome == dbConnectionCycle::Retry) {
                 ReloadLog();
                 return;
             }
             if (outcome == dbConnectionCycle::GiveUp) {
                 qDebug().noquote() << QStringLiteral("Giving up trying to connect");
-                addStatus(LevelInfo, connection->lastErrorText());
+                addStatus(LevelInfo, d->connection->lastErrorText());
                 return;
             }
             // Open: the attempt ended just now.
         }
-        if (!connectionCycle->openWithCurrentSettings()) {
+        if (!d->connectionCycle->openWithCurrentSettings()) {
             // Open on the settings from before a change: connect again.
             ReloadLog();
             return;
         }
     }
-    connectionCycle->attemptCount = 0;
+    d->connectionCycle->attemptCount = 0;
 
     logQuerySettings settings;
-    settings.driverName = connection->driverName();
-    settings.currentState = showSingleInstance;
-    settings.orderBy = orderBy;
-    settings.sortAscending = sortAscending;
-    settings.maxShow = maxShow;
-    const QString query = logQueryText(settings, entryFilter->whereClause(QStringLiteral("log"), !showSingleInstance,
+    settings.driverName = d->connection->driverName();
+    settings.currentState = d->display.showSingleInstance;
+    settings.orderBy = d->display.orderBy;
+    settings.sortAscending = d->display.sortAscending;
+    settings.maxShow = d->display.maxShow;
+    const QString query = logQueryText(settings, d->entryFilter->whereClause(QStringLiteral("log"), !d->display.showSingleInstance,
                                                                           settings.driverName,
-                                                                          connection->logTextIndex(),
+                                                                          d->connection->logTextIndex(),
                                                                           logQueryNewest(settings)));
 
-    autoFollow = true;
+    d->autoFollow = true;
     if (!enabled)
         return;
     // What the list shows now is what the rows of this query replace; the
     // messages of the databases stay, and so does what arrives meanwhile.
-    replacedByLoad.clear();
+    d->replacedByLoad.clear();
     for (int row = 0; row < topLevelItemCount(); ++row) {
         logLbi* entry = entryAt(row);
-        if (!messageItems.contains(entry))
-            replacedByLoad.insert(entry);
+        if (!d->messageItems.contains(entry))
+            d->replacedByLoad.insert(entry);
     }
     addStatus(LevelMinorWarning, QStringLiteral("Connected to database, getting data - please wait"));
-    queryClock.start();
-    if (queryThread)
-        queryThread->newQuery(query);
+    d->queryClock.start();
+    if (d->queryThread)
+        d->queryThread->newQuery(query);
     else
-        queryThread = std::make_unique<chronicle_getData>(query, connection.get(), maxShow, this, showIfNoGroup);
-    getLogDataTimer->start(200);
+        d->queryThread = std::make_unique<chronicle_getData>(query, d->connection.get(), d->display.maxShow, this, d->display.showIfNoGroup);
+    d->getLogDataTimer->start(200);
 }
 
 void chronicle::getLogData()
 {
-    if (!queryThread)
+    if (!d->queryThread)
         return;
     try {
-        if (queryThread->isRunning()) {
+        if (d->queryThread->isRunning()) {
             logLbi* first = firstEntry();
             if (first && first->dateTime() != QDateTime::currentDateTime()) {
-                const qint64 seconds = queryClock.isValid() ? queryClock.elapsed() / 1000 : 0;
-                const QString waiting = queryClock.isValid() && queryClock.elapsed() >= waitingForDatabaseMs
+                const qint64 seconds = d->queryClock.isValid() ? d->queryClock.elapsed() / 1000 : 0;
+                const QString waiting = d->queryClock.isValid() && d->queryClock.elapsed() >= waitingForDatabaseMs
                     ? QStringLiteral("Waiting for the database '%1' on '%2': no answer for %3 s - %4")
-                          .arg(connection->currentDatabaseName(), connection->currentHostName(),
+                          .arg(d->connection->currentDatabaseName(), d->connection->currentHostName(),
                                QString::number(seconds), clockTime())
                     : QStringLiteral("Connected to database, getting data - please wait - %1").arg(clockTime());
                 // The list kept while it reloads has the load's status at its end.
                 logLbi* last = lastEntry();
-                if (statusItems.contains(first))
+                if (d->statusItems.contains(first))
                     first->setLogText(waiting);
-                else if (last && statusItems.contains(last))
+                else if (last && d->statusItems.contains(last))
                     last->setLogText(waiting);
                 else
                     addStatus(LevelMinorWarning, waiting);
             }
-            getLogDataTimer->start(200);
+            d->getLogDataTimer->start(200);
             return;
         }
 
         qDebug().noquote() << QStringLiteral("chronicle::getLogData() -- get data thread is finished running");
-        if (queryThread->lastOutcome() == chronicle_getData::Busy) {
+        if (d->queryThread->lastOutcome() == chronicle_getData::Busy) {
             keepListWhileBusy();
             return;
         }
         setUpdatesEnabled(false);
-        const QSet<logLbi*> replaced = statusItems + replacedByLoad;
+        const QSet<logLbi*> replaced = d->statusItems + d->replacedByLoad;
         for (logLbi* entry : replaced)
             deleteEntry(entry);
-        statusItems.clear();
-        replacedByLoad.clear();
+        d->statusItems.clear();
+        d->replacedByLoad.clear();
 
-        const int rows = queryThread->readCount();
+        const int rows = d->queryThread->readCount();
         for (int row = 0; row < rows; ++row) {
             const auto value = [this, row](int column) -> const QVariant& {
-                return queryThread->rowValue(row, column);
+                return d->queryThread->rowValue(row, column);
             };
             const QString group = value(7).toString();
-            if (!showIfNoGroup && group.isEmpty())
+            if (!d->display.showIfNoGroup && group.isEmpty())
                 continue;
             const QDateTime when = value(0).toDateTime();
             new logLbi(this, when.date(), when.time(), value(1).toInt(), value(2).toInt(), value(3).toInt(),
-                       value(4).toString(), value(5).toString(), group, value(6).toString(), colours.get());
+                       value(4).toString(), value(5).toString(), group, value(6).toString(), d->colours.get());
         }
         // One sort for the whole load; single entries are placed as they come.
         sortItems(0, Qt::AscendingOrder);
         qDebug().noquote() << QStringLiteral("chronicle::getLogData() -- over data removed");
 
-        if ((scrollMode == ScrollAuto && autoFollow) || scrollMode == ScrollAlways)
+        if ((d->display.scrollMode == ScrollAuto && d->autoFollow) || d->display.scrollMode == ScrollAlways)
             selectEnd();
         showCurrent();
         setUpdatesEnabled(true);
         viewport()->update();
-        if (notifyChanged)
+        if (d->display.notifyChanged)
             notifyHost("logItemChanged");
-        purgeDate = QDate::currentDate();
+        d->purgeDate = QDate::currentDate();
         // A query that found the connection gone leaves the log as it was;
         // connecting again (to the reserve, if the main stays away) brings
         // it back without waiting for the next command.
-        const bool enabled = connection->mainSettings.enabled || connection->reserveSettings.enabled;
-        if (enabled && !connection->openDatabase().isValid()) {
+        const bool enabled = d->connection->mainSettings.enabled || d->connection->reserveSettings.enabled;
+        if (enabled && !d->connection->openDatabase().isValid()) {
             qDebug().noquote() << QStringLiteral("chronicle::getLogData() - the connection is gone, connecting again");
-            reloadTimer->start(100);
+            d->reloadTimer->start(100);
         }
         if (showTooltip)
-            setToolTip(QLatin1String("Groups:") + entryFilter->joinedGroups() + QLatin1String("\nDevices:")
-                       + entryFilter->joinedDevices());
+            setToolTip(QLatin1String("Groups:") + d->entryFilter->joinedGroups() + QLatin1String("\nDevices:")
+                       + d->entryFilter->joinedDevices());
         else
             setToolTip(QString());
     } catch (structured_exception& fault) {
@@ -201,31 +204,31 @@ void chronicle::getLogData()
 // entry that says so, and the query runs again shortly.
 void chronicle::keepListWhileBusy()
 {
-    for (logLbi* entry : std::as_const(statusItems))
+    for (logLbi* entry : std::as_const(d->statusItems))
         deleteEntry(entry);
-    statusItems.clear();
-    replacedByLoad.clear();
+    d->statusItems.clear();
+    d->replacedByLoad.clear();
     const QTime again = QTime::currentTime().addMSecs(busyRetryMs);
     addStatus(LevelMinorWarning, QStringLiteral("Database '%1' is busy: another program holds it locked. "
                                                 "The list stays as it was; trying again at %2")
-                                     .arg(connection->currentDatabaseName(), again.toString(QStringLiteral("hh:mm:ss"))));
-    updateDataTimer->start(busyRetryMs);
+                                     .arg(d->connection->currentDatabaseName(), again.toString(QStringLiteral("hh:mm:ss"))));
+    d->updateDataTimer->start(busyRetryMs);
 }
 
 void chronicle::registerWithDrivers()
 {
-    if (velkDriver.isEmpty() || !shim)
+    if (d->velkDriver.isEmpty() || !d->shim)
         return;
-    for (const QString& piece : velkDriver.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& piece : d->velkDriver.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool isNumber = false;
         const int device = piece.toInt(&isNumber, 10);
         if (isNumber && device >= 1 && device <= 999)
-            shim->reg(this, device, 1, 1000, 1);
+            d->shim->reg(this, device, 1, 1000, 1);
     }
 }
 
 void chronicle::unregisterFromDrivers()
 {
-    if (shim)
-        shim->unreg(this, 0, 0);
+    if (d->shim)
+        d->shim->unreg(this, 0, 0);
 }

@@ -3,8 +3,10 @@
 // tests need to see of a control beyond its commands.
 
 #include "chronicle.h"
+#include "chronicle_p.h"
 #include "chronicle_getData.h"
 #include "dbConnection.h"
+#include "dbConnectionCycle.h"
 #include "logLbi.h"
 #include "qstringPrinter.h"
 #include "velk_debugCapture.h"
@@ -20,18 +22,18 @@
 class chronicleProbe
 {
 public:
-    static bool autoFollow(const chronicle& c) { return c.autoFollow; }
-    static int scrollMode(const chronicle& c) { return c.scrollMode; }
-    static int maxShow(const chronicle& c) { return c.maxShow; }
-    static int instanceId(const chronicle& c) { return c.instanceId; }
-    static QDate purgeDate(const chronicle& c) { return c.purgeDate; }
-    static void setPurgeDate(chronicle& c, QDate date) { c.purgeDate = date; }
-    static const QSet<logLbi*>& statusItems(const chronicle& c) { return c.statusItems; }
-    static QTimer* scrollTimer(const chronicle& c) { return c.scrollTimer; }
-    static QTimer* reloadTimer(const chronicle& c) { return c.reloadTimer; }
-    static dbConnection& connection(chronicle& c) { return *c.connection; }
-    static chronicle_getData* queryThread(const chronicle& c) { return c.queryThread.get(); }
-    static int attemptCount(const chronicle& c) { return c.connectionCycle->attemptCount; }
+    static bool autoFollow(const chronicle& c) { return c.d->autoFollow; }
+    static int scrollMode(const chronicle& c) { return c.d->display.scrollMode; }
+    static int maxShow(const chronicle& c) { return c.d->display.maxShow; }
+    static int instanceId(const chronicle& c) { return c.d->instanceId; }
+    static QDate purgeDate(const chronicle& c) { return c.d->purgeDate; }
+    static void setPurgeDate(chronicle& c, QDate date) { c.d->purgeDate = date; }
+    static const QSet<logLbi*>& statusItems(const chronicle& c) { return c.d->statusItems; }
+    static QTimer* scrollTimer(const chronicle& c) { return c.d->scrollTimer; }
+    static QTimer* reloadTimer(const chronicle& c) { return c.d->reloadTimer; }
+    static dbConnection& connection(chronicle& c) { return *c.d->connection; }
+    static chronicle_getData* queryThread(const chronicle& c) { return c.d->queryThread.get(); }
+    static int attemptCount(const chronicle& c) { return c.d->connectionCycle->attemptCount; }
     static bool showTooltip() { return chronicle::showTooltip; }
     static void setShowTooltip(bool on) { chronicle::showTooltip = on; }
     // One report as the queue worker hands it over, on this thread.
