@@ -20,6 +20,7 @@
 #include "dbConnection.h"
 #include "logFilter.h"
 #include "logLbi.h"
+#include "logLiveFeed.h"
 #include "logQueryText.h"
 #include "logQueueWorker.h"
 #include "millionRowLog.h"
@@ -45,7 +46,7 @@
 class chronicleProbe
 {
 public:
-    static int instanceId(const chronicle& c) { return c.d->instanceId; }
+    static int instanceId(const chronicle& c) { return c.d->live->instanceId(); }
     static void stopReload(chronicle& c) { c.d->reloadTimer->stop(); }
 };
 

@@ -1,12 +1,11 @@
 #include "chronicle.h"
 #include "chronicle_p.h"
 
-#include "dbConnectionCycle.h"
-
 #include "LogDrawEvent.h"
 #include "MessageEvent.h"
 #include "chronicle_getData.h"
 #include "dbConnection.h"
+#include "dbConnectionCycle.h"
 #include "faultTranslator.h"
 #include "logFilter.h"
 #include "logFollow.h"
@@ -14,11 +13,12 @@
 #include "logLbi.h"
 #include "logLbiColour.h"
 #include "logLbiDelegate.h"
+#include "logLiveFeed.h"
 #include "logPrintAfterLoad.h"
 #include "logPrinter.h"
-#include "logQueue.h"
 #include "velk_codes.h"
 #include "velk_config.h"
+#include "velk_queued_revertive.h"
 #include "velk_threadCheck.h"
 
 #include <QCoreApplication>
@@ -48,9 +48,7 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
         setWindowFlags(flags);
     installFaultTranslator();
 
-    d->instanceId = logInstanceRegistry::enter(this);
-    d->queue = std::make_unique<logQueue>(d->instanceId);
-    d->queue->setCallback(&chronicle::queueCallback);
+    d->live = std::make_unique<logLiveFeed>(*this);
 
     d->entryFilter = std::make_unique<logFilter>();
     d->colours = std::make_unique<logLbiColour>();
@@ -89,8 +87,6 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
     d->getLogDataTimer->setSingleShot(true);
     connect(d->getLogDataTimer, &QTimer::timeout, this, &chronicle::getLogData);
 
-    d->shim = velk_shim_loader::csiShim();
-
     // Entries paint themselves, at their own heights, as plain rows.
     setRootIsDecorated(false);
     setIndentation(0);
@@ -109,13 +105,8 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
 
 chronicle::~chronicle()
 {
-    // The comms client may call cccInfoRevertive until unreg returns, so the
-    // queue must not go before that.
-    if (d->shim)
-        d->shim->unreg(this, 0, 0);
-
-    d->queue.reset();
-    logInstanceRegistry::leave(d->instanceId);
+    // Before anything the comms client's reports reach.
+    d->live.reset();
     d->entryFilter.reset();
     if (d->queryThread) {
         d->queryThread->requestAbort();
@@ -149,10 +140,10 @@ void chronicle::resetSettings()
     logLbi::showMilliseconds = d->display.showMsec;
     logLbi::minimumHeight = d->display.lineHeightMinimum;
     d->autoFollow = true;
-    d->queue->setCapacity(d->display.maxShow);
+    d->live->setCapacity(d->display.maxShow);
 
     if (!d->velkDriver.isEmpty())
-        unregisterFromDrivers();
+        d->live->unregisterFromDrivers();
 
     d->entryFilter->clear();
     d->colours->setDefaults();
@@ -297,12 +288,7 @@ void chronicle::insertSorted(logLbi* entry)
 
 void chronicle::forgetEntry(logLbi* entry)
 {
-    if (entry == d->shownByBatch)
-        d->shownByBatch = nullptr;
-    if (entry == d->wentPastEntry) {
-        d->wentPastEntry = nullptr;
-        d->wentPastCount = 0;
-    }
+    d->live->forget(entry);
     d->statusItems.remove(entry);
     d->messageItems.remove(entry);
     d->replacedByLoad.remove(entry);
@@ -316,9 +302,7 @@ void chronicle::deleteEntry(logLbi* entry)
 
 void chronicle::clearEntries()
 {
-    d->shownByBatch = nullptr;
-    d->wentPastEntry = nullptr;
-    d->wentPastCount = 0;
+    d->live->cleared();
     d->statusItems.clear();
     d->messageItems.clear();
     d->replacedByLoad.clear();
@@ -411,6 +395,22 @@ void chronicle::StartScroll()
         viewport()->update();
 }
 
+void chronicle::cccInfoRevertive(int device, int index, const char* text)
+{
+    d->live->add(device, index, text);
+}
+
+void chronicle::processRevertive(int device, int index, const std::string& value, bool last)
+{
+    auto report = std::make_unique<velk_queued_revertive>();
+    report->device = device;
+    report->index = index;
+    report->value = value;
+    logReportBatch::reportList one;
+    one.push_back(std::move(report));
+    d->live->show(one, 0, last);
+}
+
 void chronicle::databaseMessage(const QString& text)
 {
     // Called on the connection worker's and the query thread's threads.
@@ -432,6 +432,6 @@ void chronicle::customEvent(QEvent* event)
     } else if (event->type() == LogDrawEvent::eventType) {
         const auto* draw = static_cast<LogDrawEvent*>(event);
         if (auto* owner = qobject_cast<chronicle*>(logInstanceRegistry::find(draw->ownerId)))
-            owner->processReports(draw->reports(), draw->wentPast(), draw->last);
+            owner->d->live->show(draw->reports(), draw->wentPast(), draw->last);
     }
 }

@@ -17,7 +17,6 @@
 // registry, so nothing reaches a control that has gone.
 
 #include "IDatabaseMessage.h"
-#include "logReportBatch.h"
 #include "velk_captionTarget.h"
 #include "velk_shim_loader.h"
 
@@ -96,18 +95,8 @@ private:
     // Process-wide: whether the list shows its filter as its tooltip.
     static bool showTooltip;
 
-    // Worker thread: hands a batch of reports to its control, if that still exists.
-    static void queueCallback(logReportBatch batch, bool last, int ownerId);
-    // One report, as a batch of its own.
+    // One report, as a batch of its own for the live feed (logLiveFeed.h).
     void processRevertive(int device, int index, const std::string& value, bool last);
-    // A batch in report order: each report is checked and shown in turn; the
-    // newest shown is selected and scrolled to once. `wentPast` reports went
-    // before it unshown.
-    void processReports(const logReportBatch::reportList& reports, int wentPast, bool last);
-    // One report of a batch; `today` is the batch's day.
-    void applyReport(const std::string& value, QDate today);
-    // Counts reports that went past unshown in the status entry that says so.
-    void noteWentPast(int count);
 
     void resetSettings();
     void rebuildColumns();
@@ -142,11 +131,10 @@ private:
     void pauseFollowing();
     void notifyHost(const char* what);
     void sendToSlave(const QString& name, QString command, const char* notWidgetText);
-    void registerWithDrivers();
-    void unregisterFromDrivers();
     // A load is on its way: a reload, a connection attempt or a query.
     bool loading() const;
 
     friend class chroniclePrivate;
+    friend class logLiveFeed;
     const std::unique_ptr<chroniclePrivate> d; // chronicle_p.h
 };

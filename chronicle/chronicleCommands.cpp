@@ -8,7 +8,7 @@
 #include "logLbi.h"
 #include "logLbiColour.h"
 #include "logPrinter.h"
-#include "logQueue.h"
+#include "logLiveFeed.h"
 #include "velk_cachedData.h"
 #include "velk_text.h"
 
@@ -159,7 +159,7 @@ void chronicle::handleCommand(QString& command)
     }
     if (word == "VelkDriver") {
         if (!d->velkDriver.isEmpty())
-            unregisterFromDrivers();
+            d->live->unregisterFromDrivers();
         d->velkDriver = value;
         return;
     }
@@ -248,7 +248,7 @@ void chronicle::handleCommand(QString& command)
 void chronicle::setMaxShow(int count)
 {
     d->display.maxShow = qBound(1, count, 2000);
-    d->queue->setCapacity(d->display.maxShow);
+    d->live->setCapacity(d->display.maxShow);
     while (topLevelItemCount() > d->display.maxShow)
         deleteEntry(firstEntry());
     if (topLevelItemCount() < d->display.maxShow)

@@ -5,11 +5,11 @@
 #include "chronicle.h"
 #include "chronicle_p.h"
 
-#include "dbConnectionCycle.h"
-
 #include "chronicle_getData.h"
 #include "dbConnection.h"
+#include "dbConnectionCycle.h"
 #include "logFilter.h"
+#include "logLiveFeed.h"
 #include "logLbi.h"
 #include "logQueryText.h"
 #include "structured_exception.h"
@@ -51,7 +51,7 @@ void chronicle::ReloadLog()
                 addStatus(LevelMinorWarning, waiting);
         }
         d->updateDataTimer->start(200);
-        registerWithDrivers();
+        d->live->registerWithDrivers(d->velkDriver);
     } catch (structured_exception& fault) {
         qDebug().noquote() << faultText("chronicle::ReloadLog()", fault);
         throw;
@@ -179,7 +179,7 @@ void chronicle::getLogData()
         viewport()->update();
         if (d->display.notifyChanged)
             notifyHost("logItemChanged");
-        d->purgeDate = QDate::currentDate();
+        d->live->purgeDate = QDate::currentDate();
         // A query that found the connection gone leaves the log as it was;
         // connecting again (to the reserve, if the main stays away) brings
         // it back without waiting for the next command.
@@ -213,22 +213,4 @@ void chronicle::keepListWhileBusy()
                                                 "The list stays as it was; trying again at %2")
                                      .arg(d->connection->currentDatabaseName(), again.toString(QStringLiteral("hh:mm:ss"))));
     d->updateDataTimer->start(busyRetryMs);
-}
-
-void chronicle::registerWithDrivers()
-{
-    if (d->velkDriver.isEmpty() || !d->shim)
-        return;
-    for (const QString& piece : d->velkDriver.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool isNumber = false;
-        const int device = piece.toInt(&isNumber, 10);
-        if (isNumber && device >= 1 && device <= 999)
-            d->shim->reg(this, device, 1, 1000, 1);
-    }
-}
-
-void chronicle::unregisterFromDrivers()
-{
-    if (d->shim)
-        d->shim->unreg(this, 0, 0);
 }

@@ -7,7 +7,6 @@
 
 #include "logDisplaySettings.h"
 
-#include <QDate>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlDatabase>
@@ -24,8 +23,7 @@ class logLbi;
 class logLbiColour;
 class logPrintAfterLoad;
 class logPrinter;
-class logQueue;
-class velk_dll_client_shim;
+class logLiveFeed;
 
 class chroniclePrivate
 {
@@ -45,8 +43,6 @@ public:
     bool autoFollow = true;
 
     std::unique_ptr<chronicle_getData> queryThread; // made by the first load, reused after
-    velk_dll_client_shim* shim = nullptr;           // the process's comms client, not owned
-    QDate purgeDate;
     std::unique_ptr<dbConnection> connection;
     // The connection attempts of the current cycle (its attemptCount).
     std::unique_ptr<dbConnectionCycle> connectionCycle;
@@ -67,9 +63,6 @@ public:
     QSet<logLbi*> messageItems;   // the databases' messages; they stay until the next reload
     QSet<logLbi*> replacedByLoad; // entries the running load's rows replace
     QElapsedTimer queryClock;     // since the running load's query was handed over
-    int instanceId = -1;
-    std::unique_ptr<logQueue> queue;
-    logLbi* shownByBatch = nullptr;  // the newest entry the batch in hand showed
-    logLbi* wentPastEntry = nullptr; // the entry that counts what went past
-    int wentPastCount = 0;           // since that entry was made
+    // The log drivers' reports as they happen; made first and gone first.
+    std::unique_ptr<logLiveFeed> live;
 };

@@ -8,6 +8,7 @@
 #include "dbConnection.h"
 #include "dbConnectionCycle.h"
 #include "logLbi.h"
+#include "logLiveFeed.h"
 #include "qstringPrinter.h"
 #include "velk_debugCapture.h"
 
@@ -25,9 +26,9 @@ public:
     static bool autoFollow(const chronicle& c) { return c.d->autoFollow; }
     static int scrollMode(const chronicle& c) { return c.d->display.scrollMode; }
     static int maxShow(const chronicle& c) { return c.d->display.maxShow; }
-    static int instanceId(const chronicle& c) { return c.d->instanceId; }
-    static QDate purgeDate(const chronicle& c) { return c.d->purgeDate; }
-    static void setPurgeDate(chronicle& c, QDate date) { c.d->purgeDate = date; }
+    static int instanceId(const chronicle& c) { return c.d->live->instanceId(); }
+    static QDate purgeDate(const chronicle& c) { return c.d->live->purgeDate; }
+    static void setPurgeDate(chronicle& c, QDate date) { c.d->live->purgeDate = date; }
     static const QSet<logLbi*>& statusItems(const chronicle& c) { return c.d->statusItems; }
     static QTimer* scrollTimer(const chronicle& c) { return c.d->scrollTimer; }
     static QTimer* reloadTimer(const chronicle& c) { return c.d->reloadTimer; }
