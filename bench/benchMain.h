@@ -2,7 +2,8 @@
 // What the benchmark programs' main() share, as the tests share velk_test_main:
 // the demo facility unless one is named, the offscreen platform unless one is
 // set, debug output dropped, and the runs with the flags a program gives by
-// default ahead of the command line's own.
+// default ahead of the command line's own. Each is called before the
+// program's application is made.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -19,17 +20,19 @@ inline void benchInDemoFacility()
     setenv("CC_SYSTEM", "facility", 0);
 }
 
-// Widgets on the offscreen platform unless QT_QPA_PLATFORM names another.
-inline void benchOffscreen()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
 // The controls' debug output would swamp the tables.
 inline void benchDiscardDebugOutput()
 {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+
+// Widgets on the offscreen platform unless QT_QPA_PLATFORM names another,
+// their debug output dropped.
+inline void benchQuietOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchDiscardDebugOutput();
 }
 
 // Runs the benchmarks the command line selects, reporting through `reporter`.

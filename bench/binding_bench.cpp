@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -205,23 +204,19 @@ int main(int argc, char** argv)
 {
     // Without a facility named, the demo's, which has device 10.
     benchInDemoFacility();
-    benchOffscreen();
+    benchQuietOffscreen();
     QApplication app(argc, argv);
-    benchDiscardDebugOutput();
 
     // The repetitions of all benchmarks run shuffled, so that both sides of a
     // ratio meet the same load on a shared machine; the command line may say otherwise.
-    ratioReporter reporter;
+    ratioReporter reporter(2, " times (medians)");
     benchRun(argc, argv, reporter, {"--benchmark_enable_random_interleaving=true"});
-    const auto print = [&](const char* what, const char* slow, const char* fast) {
-        if (const double times = reporter.ratio(slow, fast))
-            std::printf("%s: %.2f times (medians)\n", what, times);
-    };
-    print("bound empty member vs empty C function through userdata", "boundEmptyMember", "emptyCFunction");
-    print("bound member of three integers vs empty C function through userdata, same arguments",
-          "boundThreeIntegers", "emptyCFunctionThreeArguments");
-    print("velk:routerPoll(10, 1, 16) vs empty C function", "routerPoll", "emptyCFunctionInTable");
-    print("velk:routerPoll(10, 1, 16) reported to a listener vs empty C function", "routerPollReported",
-          "emptyCFunctionInTable");
+    reporter.printRatio("bound empty member vs empty C function through userdata", "boundEmptyMember",
+                        "emptyCFunction");
+    reporter.printRatio("bound member of three integers vs empty C function through userdata, same arguments",
+                        "boundThreeIntegers", "emptyCFunctionThreeArguments");
+    reporter.printRatio("velk:routerPoll(10, 1, 16) vs empty C function", "routerPoll", "emptyCFunctionInTable");
+    reporter.printRatio("velk:routerPoll(10, 1, 16) reported to a listener vs empty C function", "routerPollReported",
+                        "emptyCFunctionInTable");
     return 0;
 }

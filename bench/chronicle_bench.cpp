@@ -480,31 +480,30 @@ BENCHMARK(pacing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    benchOffscreen();
+    benchQuietOffscreen();
     QApplication app(argc, argv);
-    benchDiscardDebugOutput();
 
     // Benchmarks compare by their medians where they ran more than once.
     ratioReporter reporter;
     benchRun(argc, argv, reporter);
-    const auto print = [&](const char* what, const char* slow, const char* fast) {
-        if (const double times = reporter.ratio(slow, fast))
-            std::printf("%s: %.2f times\n", what, times);
-    };
-    print("maxShow=2000 load by the query thread vs the same SQL through SQLite (goal 1.3)", "load2000QueryThread",
-          "load2000Sqlite");
-    print("the same reading alone, without its thread, vs SQLite", "load2000Reading", "load2000Sqlite");
-    print("the load by the query thread vs SQLite with its connection's mutex held", "load2000QueryThread",
-          "load2000SqliteHeld");
-    print("the hand-over to the thread and back (no rows) vs the whole load", "handOverQueryThread",
-          "load2000QueryThread");
-    print("load filtered by device and level, query thread vs SQLite", "filteredQueryThread", "filteredSqlite");
-    print("filtered load vs unfiltered load, both by the query thread", "filteredQueryThread", "load2000QueryThread");
-    print("one live report on the GUI thread vs one plain item in a plain list", "liveReport", "plainItem");
-    print("a batch of live reports on the GUI thread vs plain items in a list of uniform rows (goal 2)",
-          "liveReportBatched", "plainItemBatched");
-    print("a storm of 10,000 reports through the worker until the last shows vs a plain list in batches (goal 1 s)",
-          "burst", "plainStorm");
-    print("the storm vs the old pacing of one report per 10 ms", "burst", "pacing");
+    reporter.printRatio("maxShow=2000 load by the query thread vs the same SQL through SQLite (goal 1.3)",
+                        "load2000QueryThread", "load2000Sqlite");
+    reporter.printRatio("the same reading alone, without its thread, vs SQLite", "load2000Reading", "load2000Sqlite");
+    reporter.printRatio("the load by the query thread vs SQLite with its connection's mutex held",
+                        "load2000QueryThread", "load2000SqliteHeld");
+    reporter.printRatio("the hand-over to the thread and back (no rows) vs the whole load", "handOverQueryThread",
+                        "load2000QueryThread");
+    reporter.printRatio("load filtered by device and level, query thread vs SQLite", "filteredQueryThread",
+                        "filteredSqlite");
+    reporter.printRatio("filtered load vs unfiltered load, both by the query thread", "filteredQueryThread",
+                        "load2000QueryThread");
+    reporter.printRatio("one live report on the GUI thread vs one plain item in a plain list", "liveReport",
+                        "plainItem");
+    reporter.printRatio("a batch of live reports on the GUI thread vs plain items in a list of uniform rows (goal 2)",
+                        "liveReportBatched", "plainItemBatched");
+    reporter.printRatio("a storm of 10,000 reports through the worker until the last shows vs a plain list in batches "
+                        "(goal 1 s)",
+                        "burst", "plainStorm");
+    reporter.printRatio("the storm vs the old pacing of one report per 10 ms", "burst", "pacing");
     return 0;
 }

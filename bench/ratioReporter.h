@@ -3,6 +3,8 @@
 // each other: it keeps each benchmark's real time per iteration (by name, the
 // part before the first '/'), so the program prints how they compare at the end.
 // Run with repetitions, a benchmark's median stands for it, not its last run.
+// A ratio prints with the decimals and the words after it that the program
+// gives ("%.2f times" by default).
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -13,7 +15,10 @@
 class ratioReporter : public benchmark::ConsoleReporter
 {
 public:
-    ratioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+    explicit ratioReporter(int decimals = 2, const char* after = " times")
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular), m_decimals(decimals), m_after(after)
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -39,7 +44,16 @@ public:
         return s != m_time.end() && f != m_time.end() && f->second > 0 ? s->second / f->second : 0;
     }
 
+    // "`what`: " and the ratio of `slow` over `fast`, where both ran.
+    void printRatio(const char* what, const std::string& slow, const std::string& fast) const
+    {
+        if (const double times = ratio(slow, fast))
+            std::printf("%s: %.*f%s\n", what, m_decimals, times, m_after);
+    }
+
 private:
+    int m_decimals;
+    const char* m_after;
     std::map<std::string, double> m_time;
     std::map<std::string, bool> m_median;
 };

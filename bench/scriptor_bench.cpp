@@ -23,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <map>
@@ -231,23 +230,20 @@ int main(int argc, char** argv)
 {
     // Without a facility named, the demo's, which has device 10.
     benchInDemoFacility();
-    benchOffscreen();
+    benchQuietOffscreen();
     QApplication app(argc, argv);
-    benchDiscardDebugOutput();
 
-    ratioReporter reporter;
+    ratioReporter reporter(1, " times the bare cost");
     benchRun(argc, argv, reporter);
-    const auto print = [&](const char* what, const char* slow, const char* fast) {
-        if (const double times = reporter.ratio(slow, fast))
-            std::printf("%s: %.1f times the bare cost\n", what, times);
-    };
-    print("revertive to RevertiveCallback vs lua_pcall of an empty function", "revertiveToCallback", "bareLuaPcall");
-    print("revertive to RevertiveCallback vs a presized six-field table and lua_pcall", "revertiveToCallback",
-          "bareLuaPresizedTable");
-    print("the same, producer and control at work together, vs a presized six-field table and lua_pcall",
-          "revertivePipelined", "bareLuaPresizedTable");
-    print("the same through the host's standard error vs a presized six-field table and lua_pcall",
-          "revertiveThroughHostOutput", "bareLuaPresizedTable");
-    print("velk:routerPoll vs an empty C function, called from Lua", "luaRouterPoll", "luaEmptyCFunction");
+    reporter.printRatio("revertive to RevertiveCallback vs lua_pcall of an empty function", "revertiveToCallback",
+                        "bareLuaPcall");
+    reporter.printRatio("revertive to RevertiveCallback vs a presized six-field table and lua_pcall",
+                        "revertiveToCallback", "bareLuaPresizedTable");
+    reporter.printRatio("the same, producer and control at work together, vs a presized six-field table and lua_pcall",
+                        "revertivePipelined", "bareLuaPresizedTable");
+    reporter.printRatio("the same through the host's standard error vs a presized six-field table and lua_pcall",
+                        "revertiveThroughHostOutput", "bareLuaPresizedTable");
+    reporter.printRatio("velk:routerPoll vs an empty C function, called from Lua", "luaRouterPoll",
+                        "luaEmptyCFunction");
     return 0;
 }
