@@ -13,6 +13,7 @@
 // The 1,000,000-row log is made once in the build folder.
 
 #include "LogDrawEvent.h"
+#include "benchLogConnection.h"
 #include "benchMain.h"
 #include "chronicle.h"
 #include "chronicle_p.h"
@@ -157,13 +158,8 @@ void throughQueryThread(benchmark::State& state, const QStringList& filterComman
     const QString file = millionRowLog();
     nullSink sink;
     dbConnection connection(false, QString(), &sink);
-    connection.mainSettings = dbConnectionSettings{true, QStringLiteral("QSQLITE"), file, {}, {}, {}};
-    connection.start();
-    connection.wait();
-    if (!connection.openDatabase().isValid()) {
-        state.SkipWithError("no connection to the log");
+    if (!benchConnectLog(connection, file, state))
         return;
-    }
     const QString text = queryText(filterCommands);
     chronicle_getData thread(text, &connection, 2000, &sink, false);
     thread.wait();
@@ -201,13 +197,8 @@ void handOverQueryThread(benchmark::State& state)
 {
     nullSink sink;
     dbConnection connection(false, QString(), &sink);
-    connection.mainSettings = dbConnectionSettings{true, QStringLiteral("QSQLITE"), millionRowLog(), {}, {}, {}};
-    connection.start();
-    connection.wait();
-    if (!connection.openDatabase().isValid()) {
-        state.SkipWithError("no connection to the log");
+    if (!benchConnectLog(connection, millionRowLog(), state))
         return;
-    }
     QString text = queryText({});
     text.replace(QStringLiteral("LIMIT 0,2000"), QStringLiteral("LIMIT 0,0"));
     chronicle_getData thread(text, &connection, 2000, &sink, false);

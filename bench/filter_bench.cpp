@@ -16,6 +16,7 @@
 // by the first run of its benchmarks (several minutes; leave them out with
 // --benchmark_filter=-10M).
 
+#include "benchLogConnection.h"
 #include "benchMain.h"
 #include "chronicle_getData.h"
 #include "dbConnection.h"
@@ -226,13 +227,8 @@ void load(benchmark::State& state, const QStringList& filterCommands, bool textI
 {
     printingSink sink;
     dbConnection connection(false, QString(), &sink);
-    connection.mainSettings = dbConnectionSettings{true, QStringLiteral("QSQLITE"), file, {}, {}, {}};
-    connection.start();
-    connection.wait();
-    if (file.isEmpty() || !connection.openDatabase().isValid()) {
-        state.SkipWithError("no connection to the log");
+    if (!benchConnectLog(connection, file, state))
         return;
-    }
     if (textIndex && connection.logTextIndex().isEmpty()) {
         state.SkipWithError("the log has no text index");
         return;
