@@ -14,15 +14,14 @@
 #include "velk_data_form.h"
 #include "velk_debugCapture.h"
 #include "velk_modalDriver.h"
+#include "velk_scratchFacility.h"
 #include "velk_secret.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,20 +50,7 @@ protected:
             database.close();
         }
         QSqlDatabase::removeDatabase("secret-setup");
-        // A facility of the test's own: its secrets file lies in config/.
         ASSERT_TRUE(root.isValid());
-        oldRoot = qgetenv("CC_ROOT");
-        oldSystem = qgetenv("CC_SYSTEM");
-        qputenv("CC_ROOT", QFile::encodeName(root.path()));
-        qputenv("CC_SYSTEM", "facility");
-        ASSERT_TRUE(QDir().mkpath(root.path() + "/facility/config"));
-    }
-    void TearDown() override
-    {
-        if (!oldRoot.isNull()) {
-            qputenv("CC_ROOT", oldRoot);
-            qputenv("CC_SYSTEM", oldSystem);
-        }
     }
 
     // The panel's controls, built from its file as the panel runtime builds them.
@@ -125,8 +111,7 @@ protected:
     }
 
     QList<deviceRow> devices = sampleDevices();
-    QTemporaryDir root;
-    QByteArray oldRoot, oldSystem;
+    velk_scratchFacility root; // its secrets file lies in config/
 };
 
 QByteArray readFile(const QString& file)

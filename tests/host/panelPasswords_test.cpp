@@ -7,15 +7,14 @@
 #include "velk_debugCapture.h"
 #include "velk_modalDriver.h"
 #include "velk_plugin_loader.h"
+#include "velk_scratchFacility.h"
 #include "velk_secret.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -25,20 +24,7 @@ class panelPasswordsTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { velk_plugin_loader::loadFolder(qEnvironmentVariable("VELK_PLUGIN_PATH")); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        oldRoot = qgetenv("CC_ROOT");
-        oldSystem = qgetenv("CC_SYSTEM");
-        qputenv("CC_ROOT", QFile::encodeName(root.path()));
-        qputenv("CC_SYSTEM", "facility");
-        ASSERT_TRUE(QDir().mkpath(root.path() + "/facility/config"));
-    }
-    void TearDown() override
-    {
-        qputenv("CC_ROOT", oldRoot);
-        qputenv("CC_SYSTEM", oldSystem);
-    }
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
     QString writePanel(const QString& password)
     {
         const QString file = root.filePath("grid.velk_ui");
@@ -65,8 +51,7 @@ protected:
         return description.controls.value(0).commands;
     }
 
-    QTemporaryDir root;
-    QByteArray oldRoot, oldSystem;
+    velk_scratchFacility root;
 };
 
 TEST_F(panelPasswordsTest, AKeptPasswordStaysInThePanelAndTheSecretsFileIsNotMade)

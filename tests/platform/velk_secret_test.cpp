@@ -1,10 +1,9 @@
 // Database passwords by reference: the facility's secrets file read, refused
 // when others may read it, and written when a password is moved into it.
+#include "velk_scratchFacility.h"
 #include "velk_secret.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,20 +12,7 @@ namespace {
 class velk_secretTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        oldRoot = qgetenv("CC_ROOT");
-        oldSystem = qgetenv("CC_SYSTEM");
-        qputenv("CC_ROOT", QFile::encodeName(root.path()));
-        qputenv("CC_SYSTEM", "facility");
-        ASSERT_TRUE(QDir().mkpath(root.path() + "/facility/config"));
-    }
-    void TearDown() override
-    {
-        qputenv("CC_ROOT", oldRoot);
-        qputenv("CC_SYSTEM", oldSystem);
-    }
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
     void writeSecrets(const QByteArray& text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
     {
         QFile out(velk_secretsFile());
@@ -36,8 +22,7 @@ protected:
         ASSERT_TRUE(out.setPermissions(permissions));
     }
 
-    QTemporaryDir root;
-    QByteArray oldRoot, oldSystem;
+    velk_scratchFacility root;
 };
 
 TEST_F(velk_secretTest, APasswordIsItselfOrTheSecretItNames)
