@@ -54,11 +54,7 @@ protected:
         const QString name = "test-" + dir;
         QSqlDatabase database = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                              : QSqlDatabase::addDatabase("QMARIADB", name);
-        database.setHostName("127.0.0.1");
-        database.setPort(mariaDb::port(dir));
-        database.setDatabaseName(mariaDb::database());
-        database.setUserName(mariaDb::user());
-        database.setPassword(mariaDb::password());
+        mariaDb::aimAt(database, dir);
         database.open();
         return database;
     }

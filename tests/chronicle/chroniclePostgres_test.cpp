@@ -72,11 +72,7 @@ protected:
         const QString connection = "test-" + dir + name;
         QSqlDatabase database = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
                                                                    : QSqlDatabase::addDatabase("QPSQL", connection);
-        database.setHostName("127.0.0.1");
-        database.setPort(postgres::port(dir));
-        database.setDatabaseName(name);
-        database.setUserName(postgres::user());
-        database.setPassword(postgres::password());
+        postgres::aimAt(database, dir, name);
         database.open();
         return database;
     }

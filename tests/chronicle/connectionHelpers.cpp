@@ -148,6 +148,15 @@ bool kill(const QString& dir) { return signalServer(dir, SIGKILL); }
 QString database() { return qEnvironmentVariable("VELK_MARIADB_DATABASE", "velk_test"); }
 QString user() { return qEnvironmentVariable("VELK_MARIADB_USER", "velk"); }
 QString password() { return qEnvironmentVariable("VELK_MARIADB_PASSWORD", "velk-test"); }
+
+void aimAt(QSqlDatabase& connection, const QString& dir)
+{
+    connection.setHostName("127.0.0.1");
+    connection.setPort(port(dir));
+    connection.setDatabaseName(database());
+    connection.setUserName(user());
+    connection.setPassword(password());
+}
 }
 
 namespace postgres {
@@ -176,4 +185,13 @@ QString database() { return qEnvironmentVariable("VELK_POSTGRES_DATABASE", "velk
 QString icuDatabase() { return database() + "_icu"; }
 QString user() { return qEnvironmentVariable("VELK_POSTGRES_USER", "velk"); }
 QString password() { return qEnvironmentVariable("VELK_POSTGRES_PASSWORD", "velk-test"); }
+
+void aimAt(QSqlDatabase& connection, const QString& dir, const QString& name)
+{
+    connection.setHostName("127.0.0.1");
+    connection.setPort(port(dir));
+    connection.setDatabaseName(name);
+    connection.setUserName(user());
+    connection.setPassword(password());
+}
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <memory>
 
+class QSqlDatabase;
 class dbConnection;
 
 class messageRecorder : public IDatabaseMessage
@@ -106,6 +107,8 @@ bool kill(const QString& dir);
 QString database();
 QString user();
 QString password();
+// `connection` set for the server in `dir`: its host, port, database, user and password.
+void aimAt(QSqlDatabase& connection, const QString& dir);
 }
 
 // The PostgreSQL servers started for the run (see tools/postgres-test-server),
@@ -126,4 +129,5 @@ QString database();
 QString icuDatabase();
 QString user();
 QString password();
+void aimAt(QSqlDatabase& connection, const QString& dir, const QString& name = database());
 }

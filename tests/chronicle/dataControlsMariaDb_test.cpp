@@ -33,11 +33,7 @@ public:
         : m_name("check:" + dir)
     {
         QSqlDatabase database = QSqlDatabase::addDatabase("QMARIADB", m_name);
-        database.setHostName("127.0.0.1");
-        database.setPort(mariaDb::port(dir));
-        database.setDatabaseName(mariaDb::database());
-        database.setUserName(mariaDb::user());
-        database.setPassword(mariaDb::password());
+        mariaDb::aimAt(database, dir);
         database.open();
     }
     ~serverConnection()

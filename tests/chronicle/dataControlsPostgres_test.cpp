@@ -42,11 +42,7 @@ public:
         : m_name("check:" + dir)
     {
         QSqlDatabase database = QSqlDatabase::addDatabase("QPSQL", m_name);
-        database.setHostName("127.0.0.1");
-        database.setPort(postgres::port(dir));
-        database.setDatabaseName(postgres::database());
-        database.setUserName(postgres::user());
-        database.setPassword(postgres::password());
+        postgres::aimAt(database, dir);
         database.open();
     }
     ~serverConnection()

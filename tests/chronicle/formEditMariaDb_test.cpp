@@ -29,11 +29,7 @@ protected:
         ASSERT_TRUE(mariaDb::start(mariaDb::mainDir()));
         {
             QSqlDatabase database = QSqlDatabase::addDatabase("QMARIADB", "test-form-fields");
-            database.setHostName("127.0.0.1");
-            database.setPort(mariaDb::port(mariaDb::mainDir()));
-            database.setDatabaseName(mariaDb::database());
-            database.setUserName(mariaDb::user());
-            database.setPassword(mariaDb::password());
+            mariaDb::aimAt(database, mariaDb::mainDir());
             ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
             QString error;
             ASSERT_TRUE(createDeviceTables(database, sampleDevices(), &error)) << error.toStdString();
