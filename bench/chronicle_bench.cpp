@@ -22,6 +22,7 @@
 #include "logFilter.h"
 #include "logLbi.h"
 #include "logLiveFeed.h"
+#include "logLoading.h"
 #include "logQueryText.h"
 #include "logQueueWorker.h"
 #include "millionRowLog.h"
@@ -48,7 +49,7 @@ class chronicleProbe
 {
 public:
     static int instanceId(const chronicle& c) { return c.d->live->instanceId(); }
-    static void stopReload(chronicle& c) { c.d->reloadTimer->stop(); }
+    static void stopReload(chronicle& c) { c.d->load->reloadTimer->stop(); }
 };
 
 namespace {

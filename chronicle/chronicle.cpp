@@ -14,6 +14,7 @@
 #include "logLbiColour.h"
 #include "logLbiDelegate.h"
 #include "logLiveFeed.h"
+#include "logLoading.h"
 #include "logPrintAfterLoad.h"
 #include "logPrinter.h"
 #include "velk_codes.h"
@@ -53,12 +54,8 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
     d->entryFilter = std::make_unique<logFilter>();
     d->colours = std::make_unique<logLbiColour>();
     d->printer = std::make_unique<logPrinter>(this, d->colours.get());
-    d->printAfterLoad = new logPrintAfterLoad([this] { return loading(); }, this);
-    d->connection = std::make_unique<dbConnection>(true, QString(), this);
-    d->connectionCycle = std::make_unique<dbConnectionCycle>(d->connection.get());
-    // The query thread keeps nothing on the connection between runs; this
-    // control's own handle goes here.
-    connect(d->connection.get(), &dbConnection::connectionAboutToBeReplaced, this, [this] { d->database = QSqlDatabase(); });
+    d->load = std::make_unique<logLoading>(*this);
+    d->printAfterLoad = new logPrintAfterLoad([this] { return d->load->running(); }, this);
 
     d->autoFollow = true;
     d->scrollTimer = new QTimer(this);
@@ -76,16 +73,6 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
                                   [this] { return d->autoFollow; }, [this] { return d->display.scrollMode == ScrollAuto; },
                                   [this] { return d->display.sortAscending; }});
     connect(this, &QTreeWidget::currentItemChanged, this, &chronicle::selectionChanged);
-
-    d->reloadTimer = new QTimer(this);
-    d->reloadTimer->setSingleShot(true);
-    connect(d->reloadTimer, &QTimer::timeout, this, &chronicle::ReloadLog);
-    d->updateDataTimer = new QTimer(this);
-    d->updateDataTimer->setSingleShot(true);
-    connect(d->updateDataTimer, &QTimer::timeout, this, &chronicle::updateData);
-    d->getLogDataTimer = new QTimer(this);
-    d->getLogDataTimer->setSingleShot(true);
-    connect(d->getLogDataTimer, &QTimer::timeout, this, &chronicle::getLogData);
 
     // Entries paint themselves, at their own heights, as plain rows.
     setRootIsDecorated(false);
@@ -108,30 +95,19 @@ chronicle::~chronicle()
     // Before anything the comms client's reports reach.
     d->live.reset();
     d->entryFilter.reset();
-    if (d->queryThread) {
-        d->queryThread->requestAbort();
-        d->queryThread->wait();
-        d->queryThread.reset();
-    }
+    // Their calls read the state, which goes before the list does.
     delete d->printAfterLoad;
     d->printAfterLoad = nullptr;
-    // Its calls read the state, which goes before the list does.
     delete d->follow;
     d->follow = nullptr;
+    d->load.reset();
     d->printer.reset();
     d->colours.reset();
-
-    d->connectionCycle.reset();
-    tearDownConnection(d->connection);
-
-    d->statusItems.clear();
-    d->messageItems.clear();
-    d->replacedByLoad.clear();
 }
 
 void chronicle::resetSettings()
 {
-    for (dbConnectionSettings* settings : {&d->connection->mainSettings, &d->connection->reserveSettings})
+    for (dbConnectionSettings* settings : {&d->load->connection->mainSettings, &d->load->connection->reserveSettings})
         *settings = dbConnectionSettings{true, {}, {}, {}, {}, {}};
 
     d->stylesheetStyle.clear();
@@ -162,10 +138,14 @@ void chronicle::rebuildColumns()
         int width;
     };
     const column columns[] = {
-        {"Date & Time", d->display.showDateTime, d->display.widthDateTime}, {"Group", d->display.showGroup, d->display.widthGroup},
-        {"Device", d->display.showDevice, d->display.widthDevice},          {"Location", d->display.showLocation, d->display.widthLocation},
-        {"Process", d->display.showProcess, d->display.widthProcess},       {"State", d->display.showState, d->display.widthState},
-        {"Level", d->display.showLevel, d->display.widthLevel},             {"Text", d->display.showText, -1},
+        {"Date & Time", d->display.showDateTime, d->display.widthDateTime},
+        {"Group", d->display.showGroup, d->display.widthGroup},
+        {"Device", d->display.showDevice, d->display.widthDevice},
+        {"Location", d->display.showLocation, d->display.widthLocation},
+        {"Process", d->display.showProcess, d->display.widthProcess},
+        {"State", d->display.showState, d->display.widthState},
+        {"Level", d->display.showLevel, d->display.widthLevel},
+        {"Text", d->display.showText, -1},
     };
     QStringList titles;
     QList<int> widths;
@@ -208,8 +188,7 @@ void chronicle::rebuildColumns()
 
 void chronicle::applyChanges()
 {
-    d->reloadTimer->stop();
-    d->reloadTimer->start(100);
+    d->load->restart();
     clearEntries();
 }
 
@@ -224,14 +203,6 @@ void chronicle::printAll()
 void chronicle::printRange(const QString& range)
 {
     d->printAfterLoad->print([this, range] { d->printer->printRange(range); });
-}
-
-bool chronicle::loading() const
-{
-    const bool enabled = d->connection->mainSettings.enabled || d->connection->reserveSettings.enabled;
-    return enabled
-        && (d->reloadTimer->isActive() || d->updateDataTimer->isActive() || d->getLogDataTimer->isActive()
-            || (d->queryThread && d->queryThread->isRunning()));
 }
 
 logLbi* chronicle::entryAt(int row) const
@@ -263,14 +234,6 @@ logLbi* chronicle::addEntry(QDate date, QTime time, int msec, int level, int sta
     return entry;
 }
 
-void chronicle::addStatus(int level, const QString& text)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    logLbi* entry = addEntry(now.date(), now.time(), now.time().msec(), level, StateOff, QStringLiteral("Database"),
-                             QString(), QString(), text);
-    d->statusItems.insert(entry);
-}
-
 void chronicle::insertSorted(logLbi* entry)
 {
     // After every entry that does not sort behind it, as an append would.
@@ -289,9 +252,7 @@ void chronicle::insertSorted(logLbi* entry)
 void chronicle::forgetEntry(logLbi* entry)
 {
     d->live->forget(entry);
-    d->statusItems.remove(entry);
-    d->messageItems.remove(entry);
-    d->replacedByLoad.remove(entry);
+    d->load->forget(entry);
 }
 
 void chronicle::deleteEntry(logLbi* entry)
@@ -303,9 +264,7 @@ void chronicle::deleteEntry(logLbi* entry)
 void chronicle::clearEntries()
 {
     d->live->cleared();
-    d->statusItems.clear();
-    d->messageItems.clear();
-    d->replacedByLoad.clear();
+    d->load->cleared();
     clear();
 }
 
@@ -395,6 +354,21 @@ void chronicle::StartScroll()
         viewport()->update();
 }
 
+void chronicle::ReloadLog()
+{
+    d->load->reload();
+}
+
+void chronicle::updateData()
+{
+    d->load->update();
+}
+
+void chronicle::getLogData()
+{
+    d->load->poll();
+}
+
 void chronicle::cccInfoRevertive(int device, int index, const char* text)
 {
     d->live->add(device, index, text);
@@ -428,7 +402,7 @@ void chronicle::customEvent(QEvent* event)
         logLbi* entry = addEntry(now.date(), now.time(), now.time().msec(), LevelMinorAlarm, StateForceOff,
                                  QStringLiteral("Database"),
                                  QString(), QString(), static_cast<MessageEvent*>(event)->text);
-        d->messageItems.insert(entry);
+        d->load->messageItems.insert(entry);
     } else if (event->type() == LogDrawEvent::eventType) {
         const auto* draw = static_cast<LogDrawEvent*>(event);
         if (auto* owner = qobject_cast<chronicle*>(logInstanceRegistry::find(draw->ownerId)))

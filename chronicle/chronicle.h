@@ -112,15 +112,6 @@ private:
     logLbi* lastEntry() const;
     logLbi* addEntry(QDate date, QTime time, int msec, int level, int state, const QString& device,
                      const QString& process, const QString& group, const QString& text);
-    // A progress entry of the loading chain: now, state OK, device "Database".
-    void addStatus(int level, const QString& text);
-    // A load that found the database locked: the list stays, the load is
-    // tried again after busyRetryMs.
-    void keepListWhileBusy();
-    static constexpr int busyRetryMs = 2000;
-    // A query that has not ended after this long is waiting for its
-    // database, and the first entry says so.
-    static constexpr int waitingForDatabaseMs = 3000;
     void insertSorted(logLbi* entry);
     void forgetEntry(logLbi* entry);
     void deleteEntry(logLbi* entry);
@@ -131,10 +122,9 @@ private:
     void pauseFollowing();
     void notifyHost(const char* what);
     void sendToSlave(const QString& name, QString command, const char* notWidgetText);
-    // A load is on its way: a reload, a connection attempt or a query.
-    bool loading() const;
 
     friend class chroniclePrivate;
     friend class logLiveFeed;
+    friend class logLoading;
     const std::unique_ptr<chroniclePrivate> d; // chronicle_p.h
 };

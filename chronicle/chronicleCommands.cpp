@@ -7,8 +7,9 @@
 #include "logFilter.h"
 #include "logLbi.h"
 #include "logLbiColour.h"
-#include "logPrinter.h"
 #include "logLiveFeed.h"
+#include "logLoading.h"
+#include "logPrinter.h"
 #include "velk_cachedData.h"
 #include "velk_text.h"
 
@@ -94,7 +95,8 @@ void chronicle::handleCommand(QString& command)
         return;
     }
     for (const bool reserve : {false, true}) {
-        dbConnectionSettings& settings = reserve ? d->connection->reserveSettings : d->connection->mainSettings;
+        dbConnectionSettings& settings
+            = reserve ? d->load->connection->reserveSettings : d->load->connection->mainSettings;
         const QByteArray suffix = reserve ? QByteArray("_reserve") : QByteArray();
         if (word == "dbEnable" + suffix) {
             settings.enabled = on;
@@ -260,7 +262,8 @@ QString chronicle::answerQuery(const QString& key) const
     if (key == QLatin1String("all"))
         return allSettings();
     for (const bool reserve : {false, true}) {
-        const dbConnectionSettings& settings = reserve ? d->connection->reserveSettings : d->connection->mainSettings;
+        const dbConnectionSettings& settings
+            = reserve ? d->load->connection->reserveSettings : d->load->connection->mainSettings;
         const QString suffix = reserve ? QStringLiteral("_reserve") : QString();
         if (key == QLatin1String("dbEnable") + suffix)
             return setting(key, boolText(settings.enabled));
@@ -327,7 +330,8 @@ QString chronicle::allSettings() const
     };
 
     for (const bool reserve : {false, true}) {
-        const dbConnectionSettings& settings = reserve ? d->connection->reserveSettings : d->connection->mainSettings;
+        const dbConnectionSettings& settings
+            = reserve ? d->load->connection->reserveSettings : d->load->connection->mainSettings;
         const QString suffix = reserve ? QStringLiteral("_reserve") : QString();
         line(QLatin1String("dbEnable") + suffix, boolText(settings.enabled));
         for (const databaseText& text : databaseTexts)
@@ -340,8 +344,12 @@ QString chronicle::allSettings() const
         const char* key;
         const QString& text;
     } texts[] = {
-        {"stylesheet.style", d->stylesheetStyle}, {"stylesheet.states", d->stylesheetStates}, {"VelkDriver", d->velkDriver},
-        {"Slave.Form.Device", d->slaveFormDevice}, {"Slave.Navigate", d->slaveNavigate},   {"PrintPdf", pdfFile},
+        {"stylesheet.style", d->stylesheetStyle},
+        {"stylesheet.states", d->stylesheetStates},
+        {"VelkDriver", d->velkDriver},
+        {"Slave.Form.Device", d->slaveFormDevice},
+        {"Slave.Navigate", d->slaveNavigate},
+        {"PrintPdf", pdfFile},
     };
     for (const auto& text : texts) {
         if (!text.text.isEmpty())

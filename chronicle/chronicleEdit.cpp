@@ -8,6 +8,7 @@
 #include "dbConnection.h"
 #include "editDialogRun.h"
 #include "logFilter.h"
+#include "logLoading.h"
 #include "velk_settingsText.h"
 
 #include <QButtonGroup>
@@ -97,8 +98,8 @@ void chronicle::edit(bool* changed, bool* filter)
     dialog->nameEdit->setText(objectName());
     dialog->navigate->setText(d->slaveNavigate);
     dialog->devForm->setText(d->slaveFormDevice);
-    showDatabase(*dialog, d->connection->mainSettings, false);
-    showDatabase(*dialog, d->connection->reserveSettings, true);
+    showDatabase(*dialog, d->load->connection->mainSettings, false);
+    showDatabase(*dialog, d->load->connection->reserveSettings, true);
     dialog->velkDriver->setText(d->velkDriver);
 
     const struct

@@ -9,6 +9,7 @@
 #include "dbConnectionCycle.h"
 #include "logLbi.h"
 #include "logLiveFeed.h"
+#include "logLoading.h"
 #include "qstringPrinter.h"
 #include "velk_debugCapture.h"
 
@@ -29,12 +30,12 @@ public:
     static int instanceId(const chronicle& c) { return c.d->live->instanceId(); }
     static QDate purgeDate(const chronicle& c) { return c.d->live->purgeDate; }
     static void setPurgeDate(chronicle& c, QDate date) { c.d->live->purgeDate = date; }
-    static const QSet<logLbi*>& statusItems(const chronicle& c) { return c.d->statusItems; }
+    static const QSet<logLbi*>& statusItems(const chronicle& c) { return c.d->load->statusItems; }
     static QTimer* scrollTimer(const chronicle& c) { return c.d->scrollTimer; }
-    static QTimer* reloadTimer(const chronicle& c) { return c.d->reloadTimer; }
-    static dbConnection& connection(chronicle& c) { return *c.d->connection; }
-    static chronicle_getData* queryThread(const chronicle& c) { return c.d->queryThread.get(); }
-    static int attemptCount(const chronicle& c) { return c.d->connectionCycle->attemptCount; }
+    static QTimer* reloadTimer(const chronicle& c) { return c.d->load->reloadTimer; }
+    static dbConnection& connection(chronicle& c) { return *c.d->load->connection; }
+    static chronicle_getData* queryThread(const chronicle& c) { return c.d->load->queryThread.get(); }
+    static int attemptCount(const chronicle& c) { return c.d->load->connectionCycle->attemptCount; }
     static bool showTooltip() { return chronicle::showTooltip; }
     static void setShowTooltip(bool on) { chronicle::showTooltip = on; }
     // One report as the queue worker hands it over, on this thread.
@@ -42,7 +43,7 @@ public:
     {
         c.processRevertive(0, 0, value, last);
     }
-    static void addStatus(chronicle& c, int level, const QString& text) { c.addStatus(level, text); }
+    static void addStatus(chronicle& c, int level, const QString& text) { c.d->load->addStatus(level, text); }
 };
 
 // Sends one command and returns the string as the control left it.
