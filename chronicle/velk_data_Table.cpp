@@ -104,20 +104,16 @@ void velk_data_Table::ReloadLog()
 
 void velk_data_Table::updateData()
 {
-    switch (source.cycle().pollStep()) {
-    case dbConnectionCycle::Retry:
+    // Not open yet, or opened with the settings from before the latest
+    // change: connect again.
+    switch (source.poll(QString())) {
+    case tableSource::Retry:
         ReloadLog();
         return;
-    case dbConnectionCycle::GiveUp:
-        qDebug().noquote() << source.connection().lastErrorText();
+    case tableSource::GaveUp:
         return;
-    case dbConnectionCycle::Open:
+    case tableSource::Ready:
         break;
-    }
-    if (!source.cycle().openWithCurrentSettings()) {
-        // Opened with the settings from before the latest change.
-        ReloadLog();
-        return;
     }
     source.read(tableName, tableCondition(), [this](const tableContents& contents) { showTable(contents); });
 }

@@ -168,19 +168,14 @@ void velk_data_form::connectDb()
 
 void velk_data_form::updateConfig()
 {
-    switch (source.cycle().pollStep()) {
-    case dbConnectionCycle::Retry:
+    switch (source.poll(QStringLiteral("Failed to connect to database - "))) {
+    case tableSource::Retry:
         connectDb();
         return;
-    case dbConnectionCycle::GiveUp:
-        qDebug().noquote() << QLatin1String("Failed to connect to database - ") + source.connection().lastErrorText();
+    case tableSource::GaveUp:
         return;
-    case dbConnectionCycle::Open:
+    case tableSource::Ready:
         break;
-    }
-    if (!source.cycle().openWithCurrentSettings()) {
-        connectDb();
-        return;
     }
     // The filter as given is parsed here; its condition is made for the
     // table's fields on the database thread, or refused.

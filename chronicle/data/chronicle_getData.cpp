@@ -2,6 +2,7 @@
 
 #include "IDatabaseMessage.h"
 #include "dbConnection.h"
+#include "queryStallWatch.h"
 #include "sqliteFunctions.h"
 #include "sqliteLibrary.h"
 
@@ -152,6 +153,8 @@ void chronicle_getData::run()
     m_connection->lockDatabase();
     {
         QSqlDatabase database = m_connection->openDatabase();
+        // A server that stops answering cuts the query short, well before its read time-out.
+        const queryStallWatch watch(database, m_connection);
         qDebug().noquote() << QStringLiteral("chronicle_getData::run() running query ") + m_queryText;
         // The SQLite library is opened only for a connection that has one.
         const QVariant driverHandle = database.driver() ? database.driver()->handle() : QVariant();
@@ -172,6 +175,9 @@ void chronicle_getData::run()
         } else {
             count = readQuery(database, &failure);
         }
+        if (!failure.isNull() && watch.stalled())
+            failure = QLatin1String("The database server ") + m_connection->hostInUse()
+                + QLatin1String(" is not answering (stopped or hung): ") + failure;
     } // the query and the handle go before the lock is let go
     m_connection->unlockDatabase();
     m_rowCount.store(count);

@@ -91,6 +91,20 @@ QString unusableSettings(const dbConnectionSettings& settings, const QString& qt
     return QString();
 }
 
+// A registry entry made to connect as `settings` say, with the password
+// resolved and the host split from its port.
+void describe(QSqlDatabase* entry, const dbConnectionSettings& settings, const QString& qtDriver, const QString& host,
+              int port, const QString& password, int readTimeout)
+{
+    entry->setDatabaseName(settings.databaseName);
+    entry->setUserName(settings.userName);
+    entry->setPassword(password);
+    entry->setHostName(host);
+    if (port >= 0)
+        entry->setPort(port);
+    entry->setConnectOptions(timeoutOptions(qtDriver, settings.connectTimeout, readTimeout));
+}
+
 QString withoutPassword(QString text, const QString& password)
 {
     if (!password.isEmpty())
@@ -291,6 +305,12 @@ QString dbConnection::lastErrorText()
     }
 }
 
+QString dbConnection::lastFailureText() const
+{
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    return m_lastFailure;
+}
+
 void dbConnection::lockDatabase()
 {
     m_accessLock->acquire();
@@ -346,13 +366,8 @@ bool dbConnection::serverAnswers() const
     bool answers = false;
     {
         QSqlDatabase probe = QSqlDatabase::addDatabase(qtDriver, name);
-        probe.setDatabaseName(settings.databaseName);
-        probe.setUserName(settings.userName);
-        probe.setPassword(password);
-        probe.setHostName(host);
-        if (port >= 0)
-            probe.setPort(port);
-        probe.setConnectOptions(timeoutOptions(qtDriver, settings.connectTimeout, settings.connectTimeout));
+        // Its one answer is the login's, so the connect time-out bounds it all.
+        describe(&probe, settings, qtDriver, host, port, password, settings.connectTimeout);
         answers = probe.open();
         probe.close();
     }
@@ -473,13 +488,7 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
         return false;
     }
 
-    entry.setDatabaseName(settings.databaseName);
-    entry.setUserName(settings.userName);
-    entry.setPassword(password);
-    entry.setHostName(host);
-    if (port >= 0)
-        entry.setPort(port);
-    entry.setConnectOptions(timeoutOptions(qtDriver, settings.connectTimeout, settings.readTimeout));
+    describe(&entry, settings, qtDriver, host, port, password, settings.readTimeout);
 
     auto pending = std::make_shared<pendingOpen>();
     pending->database = entry;
@@ -523,6 +532,8 @@ bool dbConnection::connectWith(const dbConnectionSettings& settings)
         m_database = database;
         m_opened = opened;
         m_textIndex = textIndex;
+        if (opened)
+            m_lastFailure.clear();
     }
     if (opened)
         return true;
@@ -538,6 +549,10 @@ void dbConnection::reportFailure(const QString& errorText, const dbConnectionSet
     // A reference to the secrets file is no secret, and says which is meant.
     const QString text =
         velk_isSecretReference(settings.password) ? errorText : withoutPassword(errorText, settings.password);
+    {
+        std::lock_guard<std::mutex> guard(m_stateLock);
+        m_lastFailure = text;
+    }
     if (m_terminated.load())
         return;
     if (m_messageSink)

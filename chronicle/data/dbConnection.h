@@ -86,6 +86,9 @@ public:
     QString currentDatabaseName() const;
     QString currentHostName() const;
     QString lastErrorText();
+    // The driver's text of the latest failed attempt, passwords masked;
+    // empty when the latest attempt opened. Any thread.
+    QString lastFailureText() const;
     void lockDatabase();
     void unlockDatabase();
 
@@ -153,6 +156,7 @@ private:
     bool m_broken = false;
     QString m_driverName;
     QString m_textIndex;
+    QString m_lastFailure;
     std::shared_ptr<pendingOpen> m_pending;
     dbConnectionSettings m_attemptMain;
     dbConnectionSettings m_attemptReserve;

@@ -31,14 +31,15 @@ int driverSocket(const QSqlDatabase& database)
     void* connection = *static_cast<void* const*>(handle.constData());
     if (!connection)
         return -1;
-    if (std::strcmp(type, "MYSQL*") == 0) {
+    // The toolkit names the handles' types as the client libraries declare them.
+    if (std::strcmp(type, "MYSQL*") == 0 || std::strcmp(type, "st_mysql*") == 0) {
         static const socketOf mariaDb = [] {
             socketOf f = loadedFunction("libmariadb.so.3", "mysql_get_socket");
             return f ? f : loadedFunction("libmysqlclient.so.21", "mysql_get_socket");
         }();
         return mariaDb ? mariaDb(connection) : -1;
     }
-    if (std::strcmp(type, "PGconn*") == 0) {
+    if (std::strcmp(type, "PGconn*") == 0 || std::strcmp(type, "pg_conn*") == 0) {
         static const socketOf postgres = loadedFunction("libpq.so.5", "PQsocket");
         return postgres ? postgres(connection) : -1;
     }

@@ -27,10 +27,18 @@ tableContents readTableContents(const QSqlDatabase& database, const QString& req
         contents.error = QSqlError(QStringLiteral("No open connection"), QString(), QSqlError::ConnectionError);
         return contents;
     }
+    // Listing the tables says nothing of a failure, so the database is
+    // asked first: a table can only be missing from one that answers.
+    if (requested.isEmpty()) {
+        contents.result = tableContents::NoSuchTable;
+        return contents;
+    }
+    contents.error = answers(database);
+    if (contents.error.isValid())
+        return contents;
     contents.table = existingTableName(database, requested);
     if (contents.table.isNull()) {
-        contents.error = requested.isEmpty() ? QSqlError() : answers(database);
-        contents.result = contents.error.isValid() ? tableContents::Failed : tableContents::NoSuchTable;
+        contents.result = tableContents::NoSuchTable;
         return contents;
     }
     contents.fields = database.record(contents.table);

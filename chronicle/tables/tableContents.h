@@ -7,7 +7,7 @@
 // its values, never writes them into the statement.
 //
 // A table that cannot be listed is told apart from one that is not there:
-// the database is asked a statement of its own, whose error says why.
+// the database is asked a statement of its own first, whose error says why.
 
 #include <QList>
 #include <QSqlError>

@@ -54,7 +54,7 @@ void tableSource::read(const QString& table, tableCondition narrow, std::functio
                 qDebug().noquote() << m_who + QLatin1String(" - Can't read table ")
                         + (contents->table.isNull() ? table : contents->table) + QLatin1String(", error '")
                         + contents->error.text() + QLatin1Char('\'');
-                sayTrouble(contents->error, *stalled);
+                sayTrouble(m_who, contents->error, *stalled);
                 break;
             case tableContents::Read:
             case tableContents::Refused:
@@ -80,18 +80,41 @@ void tableSource::writeCell(const tableContents& table, const QVector<QVariant>&
             *stalled = watch.stalled();
         },
         [=, done = std::move(done)] {
+            // A write's line names the control, as its "Can't write" line does.
             if (error->isValid())
-                sayTrouble(*error, *stalled);
+                sayTrouble(m_who.section(QLatin1String("::"), 0, 0), *error, *stalled);
             done(*error);
         });
 }
 
-void tableSource::sayTrouble(const QSqlError& error, bool stalled) const
+QString tableSource::server() const
 {
-    const bool sqlite = qtDriverName(m_connection->driverName()) == QLatin1String("QSQLITE");
-    const QString trouble = databaseTrouble(error, m_connection->driverName(), stalled,
-                                            sqlite ? m_connection->mainSettings.databaseName
-                                                   : m_connection->hostInUse());
+    if (qtDriverName(m_connection->driverName()) == QLatin1String("QSQLITE"))
+        return m_connection->mainSettings.databaseName;
+    return m_connection->hostInUse();
+}
+
+void tableSource::sayTrouble(const QString& prefix, const QSqlError& error, bool stalled) const
+{
+    const QString trouble = databaseTrouble(error, m_connection->driverName(), stalled, server());
     if (!trouble.isEmpty())
-        qDebug().noquote() << m_who + QLatin1String(" - ") + trouble;
+        qDebug().noquote() << prefix + QLatin1String(" - ") + trouble;
+}
+
+tableSource::pollOutcome tableSource::poll(const QString& giveUpPrefix)
+{
+    switch (m_cycle.pollStep()) {
+    case dbConnectionCycle::Retry:
+        return Retry;
+    case dbConnectionCycle::GiveUp: {
+        qDebug().noquote() << giveUpPrefix + m_connection->lastErrorText();
+        const QString trouble = connectionTrouble(m_connection->lastFailureText(), server());
+        if (!trouble.isEmpty())
+            qDebug().noquote() << m_who + QLatin1String(" - ") + trouble;
+        return GaveUp;
+    }
+    case dbConnectionCycle::Open:
+        break;
+    }
+    return m_cycle.openWithCurrentSettings() ? Ready : Retry;
 }

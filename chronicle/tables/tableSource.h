@@ -50,12 +50,24 @@ public:
     void writeCell(const tableContents& table, const QVector<QVariant>& row, int column, const QVariant& value,
                    std::function<void(const QSqlError&)> done);
 
+    // The cycle's poll step (dbConnectionCycle::pollStep()): Ready when
+    // the connection is open and was made with the settings as they are now;
+    // Retry when the control's start step is to run again (not open yet, or
+    // opened with settings from before a change); GaveUp once the cycle gave
+    // up, after the debug lines: `giveUpPrefix` and the connection's error
+    // text, then what is wrong with the database, when the latest attempt's
+    // failure says it (databaseTrouble.h).
+    enum pollOutcome { Ready, Retry, GaveUp };
+    pollOutcome poll(const QString& giveUpPrefix);
+
     // A read or write asked for has not come back yet.
     bool busy() const;
 
 private:
     // The debug line for a failure that the database's state explains.
-    void sayTrouble(const QSqlError& error, bool stalled) const;
+    void sayTrouble(const QString& prefix, const QSqlError& error, bool stalled) const;
+    // The host of the connection, or the file of an SQLite database.
+    QString server() const;
 
     const QString m_who;
     int m_reads = 0; // reads asked for, or dropped; the latest counts

@@ -10,10 +10,12 @@
 #include "velk_debugCapture.h"
 #include "velk_label.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSqlError>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -212,6 +214,129 @@ TEST_F(dataControlsMariaDbTest, FormShowsTheLogControlsDeviceAndRefusesEverythin
     serverConnection main(mariaDb::mainDir());
     EXPECT_TRUE(secretsIntact(main.database()));
     EXPECT_EQ(deviceColumn(main.database(), "device_name").size(), mainDevices.size());
+    expectNoConnectionInUse(capture);
+}
+
+} // namespace
+
+namespace {
+
+// A server that cannot be reached (nothing listens on its port) and one
+// that refuses the login: the grid and the form say which, after the
+// connection's own error text.
+TEST_F(dataControlsMariaDbTest, AFailedConnectionSaysWhatIsWrong)
+{
+    int closedPort = 0;
+    {
+        silentServer taken;
+        closedPort = taken.port();
+    }
+    const QString closedHost = QString("127.0.0.1:%1").arg(closedPort);
+    const struct
+    {
+        const char* name;
+        QString host;
+        QString password;
+        QString says;
+    } cases[] = {
+        {"nothing listens", closedHost, mariaDb::password(), "The database server " + closedHost + " is unreachable"},
+        {"wrong password", hostOf(mariaDb::mainDir()), "Wrong-" + mariaDb::password(),
+         "The database server " + hostOf(mariaDb::mainDir()) + " refused the login"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velk_debugCapture capture;
+        QWidget panel;
+        velk_data_Table table(&panel, "table");
+        auto* form = new velk_data_form(&panel, "form");
+        for (QWidget* control : {static_cast<QWidget*>(&table), static_cast<QWidget*>(form)}) {
+            configure(control, mariaDb::mainDir());
+            sendCaption(control, "Host=" + c.host);
+            sendCaption(control, "Password=" + c.password);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return capture.contains("velk_data_Table::updateData() - " + c.says)
+                    && capture.contains("velk_data_form::updateConfig() - " + c.says);
+            },
+            deadline))
+            << capture.lines().join("\n").toStdString();
+        EXPECT_TRUE(capture.contains("SQL Connection error"));
+        EXPECT_TRUE(capture.contains("Failed to connect to database - SQL Connection error"));
+        expectNoConnectionInUse(capture);
+    }
+}
+
+// Sends SIGCONT to a server it was given when it goes.
+struct resumeAtEnd
+{
+    QString dir;
+    ~resumeAtEnd() { mariaDb::resume(dir); }
+};
+
+// The server stops answering (SIGSTOP) under a form's select and a grid's
+// edit on their open connections, and then under the grid's reload: the
+// panel's thread never waits for it, and each control says that the server
+// is not answering, the select and the edit well before the read time-out.
+// How long each took is printed.
+TEST_F(dataControlsMariaDbTest, AStoppedServerNeverStallsTheGridOrTheFormAndIsNamed)
+{
+    velk_debugCapture capture;
+    QWidget panel;
+    velk_data_Table table(&panel, "table");
+    table.resize(700, 300);
+    auto* form = new velk_data_form(&panel, "form");
+    auto* nameLabel = new velk_label(&panel, "nameLabel");
+    panel.show();
+    configure(&table, mariaDb::mainDir());
+    sendCaption(&table, "ReadOnly=false");
+    configure(form, mariaDb::mainDir());
+    sendCaption(form, "Slave.Field.Add=device_name,nameLabel");
+    ASSERT_TRUE(waitForRows(table, mainDevices.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameLabel->text() == mainDevices[0].name && !form->waitingForDatabase(); },
+                                deadline));
+
+    ASSERT_TRUE(mariaDb::pause(mariaDb::mainDir()));
+    resumeAtEnd resume{mariaDb::mainDir()};
+    guiTimerWatch watch;
+    const QString notAnswering = "The database server " + hostOf(mariaDb::mainDir()) + " is not answering";
+
+    QElapsedTimer stall;
+    stall.start();
+    sendCaption(form, "Filter.Set=device_name='" + mainDevices[1].name + "'");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return capture.contains("velk_data_form::updateConfig() - " + notAnswering + " (stopped or hung)"); },
+        deadline))
+        << capture.lines().join("\n").toStdString();
+    std::printf("the form said its server is not answering %lld ms after its select\n", (long long)stall.elapsed());
+    EXPECT_FALSE(capture.lines().filter("Can't find table").size()) << "the table is there; its server is stopped";
+
+    stall.restart();
+    typeIntoCell(table, 0, 2, "Lost");
+    std::printf("the grid took its edit back %lld ms after it was made\n", (long long)stall.elapsed());
+    EXPECT_TRUE(capture.contains("velk_data_Table - " + notAnswering + " (stopped or hung)"))
+        << capture.lines().join("\n").toStdString();
+    EXPECT_EQ(capture.lines().filter("velk_data_Table - Can't write to table devices, error '").size(), 1);
+    EXPECT_EQ(shownCell(table, 0, 2), mainDevices[0].location);
+    // Its connection gone, the grid reloads: its attempts end at their
+    // connect time-out, and it gives up saying why, its rows still shown.
+    stall.restart();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return capture.contains("velk_data_Table::updateData() - " + notAnswering + " (stopped or hung)"); },
+        deadline))
+        << capture.lines().join("\n").toStdString();
+    std::printf("the grid gave up its reload %lld ms after the edit came back\n", (long long)stall.elapsed());
+    EXPECT_TRUE(capture.contains("SQL Connection error"));
+    ASSERT_NE(table.model(), nullptr);
+    EXPECT_EQ(table.model()->rowCount(), mainDevices.size());
+    EXPECT_LT(watch.longestGapMs(), 250);
+
+    // Back again, both read the server as before.
+    ASSERT_TRUE(mariaDb::resume(mariaDb::mainDir()));
+    sendCaption(form, "Filter=Clear");
+    sendCaption(&table, "Table=devices");
+    ASSERT_TRUE(waitForRows(table, mainDevices.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameLabel->text() == mainDevices[0].name; }, deadline));
     expectNoConnectionInUse(capture);
 }
 

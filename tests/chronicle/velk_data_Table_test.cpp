@@ -11,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,6 +310,37 @@ TEST_F(tableControlTest, NewDatabaseReplacesTheRowsAndTheGridKeepsItsPictureMean
     // The old connection was let go before it was replaced.
     for (const QString& line : capture.lines())
         EXPECT_FALSE(line.contains("still in use")) << line.toStdString();
+}
+
+// A writer holds the file (an exclusive transaction in the rollback
+// journal): the grid keeps its rows and says the database is busy, not that
+// its table is missing, and reads it again once the writer is done.
+TEST_F(tableControlTest, ALockedDatabaseIsBusyNotATableThatIsMissing)
+{
+    velk_data_Table table;
+    configure(table);
+    ASSERT_TRUE(waitForRows(table, sampleDevices().size()));
+
+    velk_debugCapture capture;
+    auto writer = std::make_unique<sqliteReader>(file());
+    QSqlQuery hold(writer->database());
+    ASSERT_TRUE(hold.exec("BEGIN EXCLUSIVE")) << hold.lastError().text().toStdString();
+    send(table, "Table=devices");
+    const QString busy = "velk_data_Table::updateData() - The database " + file()
+        + " is locked by another connection (busy)";
+    // SQLite's driver waits a few seconds for the writer first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture.contains(busy); }, 4 * deadline))
+        << capture.lines().join("\n").toStdString();
+    EXPECT_EQ(countStartingWith(capture, "velk_data_Table::updateData() - Can't read table devices, error '"), 1);
+    EXPECT_TRUE(capture.lines().filter("Can't find table").isEmpty()) << capture.lines().join("\n").toStdString();
+    ASSERT_NE(table.model(), nullptr);
+    EXPECT_EQ(shownColumn(table, 1), sampleColumn(&deviceRow::name));
+
+    ASSERT_TRUE(hold.exec("ROLLBACK"));
+    hold = QSqlQuery();
+    writer.reset();
+    send(table, "Table=devices");
+    ASSERT_TRUE(waitForRows(table, sampleDevices().size()));
 }
 
 TEST_F(tableControlTest, GivesUpAfterThreeAttemptsAndKeepsWhatItShowed)
