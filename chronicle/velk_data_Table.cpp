@@ -15,7 +15,7 @@
 
 velk_data_Table::velk_data_Table(QWidget* parent, const char* name)
     : QTableView(parent)
-    , source(this, "velk_data_Table::updateData()")
+    , source("velk_data_Table::updateData()")
     , reloadTimer(new QTimer(this))
     , updateDataTimer(new QTimer(this))
 {

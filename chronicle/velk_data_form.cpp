@@ -30,7 +30,7 @@ bool is(const char* a, const char* b)
 
 velk_data_form::velk_data_form(QWidget* parent, const char* name)
     : QWidget(parent)
-    , source(this, "velk_data_form::updateConfig()")
+    , source("velk_data_form::updateConfig()")
     , connectDbTimer(new QTimer(this))
     , updateConfigTimer(new QTimer(this))
 {

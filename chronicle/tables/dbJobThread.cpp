@@ -4,9 +4,9 @@
 #include "queryStallWatch.h"
 #include "velk_threadCheck.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
-#include <QPointer>
 #include <QSqlDatabase>
 
 struct dbJobThread::job
@@ -15,9 +15,42 @@ struct dbJobThread::job
     std::function<void()> done;
 };
 
-dbJobThread::dbJobThread(dbConnection* connection, QObject* owner)
+namespace {
+// A job back from the thread, posted to the receiver.
+struct jobDone : QEvent
+{
+    static Type type()
+    {
+        static const Type registered = Type(registerEventType());
+        return registered;
+    }
+    explicit jobDone(std::function<void()> run)
+        : QEvent(type())
+        , done(std::move(run))
+    {
+    }
+    std::function<void()> done;
+};
+}
+
+// Its posted events go with it: a job that comes back once the owner has
+// deleted the thread is never run.
+class dbJobThread::receiver : public QObject
+{
+public:
+    bool event(QEvent* event) override
+    {
+        velk_takeOver(event);
+        if (event->type() != jobDone::type())
+            return QObject::event(event);
+        static_cast<jobDone*>(event)->done();
+        return true;
+    }
+};
+
+dbJobThread::dbJobThread(dbConnection* connection)
     : m_connection(connection)
-    , m_owner(owner)
+    , m_receiver(std::make_unique<receiver>())
 {
     m_thread = std::thread([this] { serve(); });
 }
@@ -69,14 +102,9 @@ void dbJobThread::serve()
             current->run(database, watch);
         } // the handle and the watch go before the lock is let go
         m_connection->unlockDatabase();
-        // Dropped with the owner: a queued call to a deleted object never runs.
-        velk_handOver(current.get());
-        QMetaObject::invokeMethod(
-            m_owner,
-            [current] {
-                velk_takeOver(current.get());
-                current->done();
-            },
-            Qt::QueuedConnection);
+        auto* back = new jobDone(std::move(current->done));
+        current.reset();
+        velk_handOver(back);
+        QCoreApplication::postEvent(m_receiver.get(), back);
     }
 }

@@ -5,7 +5,7 @@
 // database. Each job's `work` runs on the thread with the connection
 // borrowed (between lockDatabase() and unlockDatabase(), an invalid handle
 // when none is open); its `done` then runs on the owner's thread through a
-// queued call, and never once the owner is gone.
+// posted event, and never once the owner is gone.
 //
 // A job on a server connection is watched (queryStallWatch.h): a server that
 // stops answering cuts the job short within the connect time-out and a few
@@ -22,7 +22,6 @@
 #include <mutex>
 #include <thread>
 
-class QObject;
 class QSqlDatabase;
 class dbConnection;
 class queryStallWatch;
@@ -30,7 +29,8 @@ class queryStallWatch;
 class dbJobThread
 {
 public:
-    dbJobThread(dbConnection* connection, QObject* owner);
+    // On the owner's thread, which runs every `done`.
+    explicit dbJobThread(dbConnection* connection);
     ~dbJobThread();
     dbJobThread(const dbJobThread&) = delete;
     dbJobThread& operator=(const dbJobThread&) = delete;
@@ -44,10 +44,12 @@ public:
 
 private:
     struct job;
+    class receiver;
     void serve();
 
     dbConnection* const m_connection;
-    QObject* const m_owner;
+    // Lives on the owner's thread and runs each `done` from its events.
+    std::unique_ptr<receiver> m_receiver;
     int m_outstanding = 0; // owner's thread only
 
     std::mutex m_lock;

@@ -9,11 +9,11 @@
 
 #include <QDebug>
 
-tableSource::tableSource(QObject* owner, const char* who)
+tableSource::tableSource(const char* who)
     : m_who(QString::fromLatin1(who))
     , m_connection(std::make_unique<dbConnection>(false, QString(), nullptr))
     , m_cycle(m_connection.get())
-    , m_jobs(std::make_unique<dbJobThread>(m_connection.get(), owner))
+    , m_jobs(std::make_unique<dbJobThread>(m_connection.get()))
 {
 }
 

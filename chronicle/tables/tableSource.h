@@ -7,7 +7,7 @@
 // ("velk_data_Table::updateData()", "velk_data_form::updateConfig()").
 //
 // Owned by its control, on the GUI thread; the control's timers drive the
-// cycle. Results come back to the control's thread through queued calls,
+// cycle. Results come back to the control's thread through posted events,
 // never once the control is gone. Teardown: the database thread, then the
 // connection worker (tearDownConnection()).
 
@@ -18,14 +18,13 @@
 #include <functional>
 #include <memory>
 
-class QObject;
 class dbConnection;
 class dbJobThread;
 
 class tableSource
 {
 public:
-    tableSource(QObject* owner, const char* who);
+    explicit tableSource(const char* who);
     ~tableSource();
     tableSource(const tableSource&) = delete;
     tableSource& operator=(const tableSource&) = delete;
