@@ -1,6 +1,8 @@
 // The panel host on a form drawn in Qt Designer: the demo's router panel as
 // a .ui file, driven as the README drives the panel file, shows the same
 // tally; the design mode, which saves panel files, leaves forms to Designer.
+#include "velk_hostRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,30 +12,12 @@
 
 namespace {
 
-struct hostRun
-{
-    int exitCode = -1;
-    QString errors;
-};
-
-hostRun runHost(const QStringList& arguments)
+velk_hostRun runHost(const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("VELK_DEBUG", "1"); // the trace lines the test reads
-    QProcess host;
-    host.setProcessEnvironment(environment);
-    host.start(QStringLiteral(VELK_HOST_EXE), arguments);
-    hostRun run;
-    if (!host.waitForFinished(60000)) {
-        host.kill();
-        host.waitForFinished();
-        run.errors = QStringLiteral("the host did not finish");
-        return run;
-    }
-    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-    run.errors = QString::fromLocal8Bit(host.readAllStandardError());
-    return run;
+    return velk_runHost(QStringLiteral(VELK_HOST_EXE), arguments, environment);
 }
 
 // The same take on the panel file and on the form; both pictures are kept
@@ -48,8 +32,8 @@ TEST(designerDemo, theFormShowsTheSameTallyAfterATakeAsThePanelFile)
         SCOPED_TRACE(panels[i]);
         const QString shot = QStringLiteral(VELK_SCREENSHOT_DIR) + QLatin1String(names[i]);
         QFile::remove(shot);
-        const hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press",
-                                     "source3,destination8,take,yes,source5,destination1,take", panels[i]});
+        const velk_hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press",
+                                          "source3,destination8,take,yes,source5,destination1,take", panels[i]});
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
         for (const char* line : {"velk-panel-host: pressing \"yes\"\n",
                                  "LUA DEBUG:router_logic: PROGRAM (8) shows CAM 3 (3)\n",
@@ -75,7 +59,7 @@ TEST(designerDemo, theFormShowsTheSameTallyAfterATakeAsThePanelFile)
 
 TEST(designerDemo, theDesignModeLeavesAFormToDesigner)
 {
-    const hostRun run = runHost({"--design", "--quit-after", "300", "demo/demo.ui"});
+    const velk_hostRun run = runHost({"--design", "--quit-after", "300", "demo/demo.ui"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains("velk-panel-host: demo/demo.ui is a Qt Designer form: edit it in Qt Designer; "
                                     "--design opens panel files\n"))

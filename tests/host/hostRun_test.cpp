@@ -1,5 +1,7 @@
 // Runs the host itself, offscreen, on the demo facility.
 
+#include "velk_hostRun.h"
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -13,30 +15,10 @@
 
 namespace {
 
-struct hostRun
+velk_hostRun runHost(const QStringList& arguments, const QProcessEnvironment& environment,
+                     const QString& workingDirectory = QString())
 {
-    int exitCode = -1;
-    QString errors;
-};
-
-hostRun runHost(const QStringList& arguments, const QProcessEnvironment& environment,
-               const QString& workingDirectory = QString())
-{
-    QProcess host;
-    if (!workingDirectory.isEmpty())
-        host.setWorkingDirectory(workingDirectory);
-    host.setProcessEnvironment(environment);
-    host.start(QStringLiteral(VELK_HOST_EXE), arguments);
-    hostRun run;
-    if (!host.waitForFinished(60000)) {
-        host.kill();
-        host.waitForFinished();
-        run.errors = QStringLiteral("the host did not finish");
-        return run;
-    }
-    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-    run.errors = QString::fromLocal8Bit(host.readAllStandardError());
-    return run;
+    return velk_runHost(QStringLiteral(VELK_HOST_EXE), arguments, environment, workingDirectory);
 }
 
 // Offscreen, with the debug output (the trace lines these tests read) on
@@ -73,7 +55,7 @@ TEST(panelHost, showsTheDemoPanelAndSavesItsPicture)
 {
     QTemporaryDir dir;
     const QString shot = dir.filePath("demo.png");
-    const hostRun run = runHost({"--quit-after", "300", "--screenshot", shot, "demo"}, offscreen());
+    const velk_hostRun run = runHost({"--quit-after", "300", "--screenshot", shot, "demo"}, offscreen());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     QImage image(shot);
     ASSERT_FALSE(image.isNull());
@@ -130,7 +112,7 @@ TEST(panelHost, writesTheDebugOutputIntoItsFileUnlessAskedFor)
         QStringList arguments{"--quit-after", "2000", "--press", "nothing"};
         if (k.option)
             arguments.prepend("--debug");
-        const hostRun run = runHost(arguments + QStringList{"demo"}, environment);
+        const velk_hostRun run = runHost(arguments + QStringList{"demo"}, environment);
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
         QFile file(log);
         const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -166,7 +148,7 @@ TEST(panelHost, aSecondHostWritesItsDebugOutputBesideTheFirstOnes)
     first.setReadChannel(QProcess::StandardError);
     ASSERT_TRUE(first.waitForReadyRead(30000));
     ASSERT_TRUE(QString::fromLocal8Bit(first.readAllStandardError()).startsWith("velk-panel-host: debug output in " + log));
-    const hostRun second = runHost({"--quit-after", "500", "demo"}, environment);
+    const velk_hostRun second = runHost({"--quit-after", "500", "demo"}, environment);
     first.kill();
     first.waitForFinished();
     ASSERT_EQ(second.exitCode, 0) << second.errors.toStdString();
@@ -179,7 +161,7 @@ TEST(panelHost, opensThePanelForDesign)
 {
     QTemporaryDir dir;
     const QString shot = dir.filePath("design.png");
-    const hostRun run = runHost({"--design", "--quit-after", "300", "--screenshot", shot, "demo"}, offscreen());
+    const velk_hostRun run = runHost({"--design", "--quit-after", "300", "--screenshot", shot, "demo"}, offscreen());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(QImage(shot).size(), demoPanelSize());
 }
@@ -193,9 +175,9 @@ TEST(panelHost, theDemoPanelShowsTheTallyAfterAnAutomatedTake)
     QDir().mkpath(VELK_SCREENSHOT_DIR);
     const QString shot = QStringLiteral(VELK_SCREENSHOT_DIR "/demo-after-take.png");
     QFile::remove(shot);
-    const hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press",
-                                 "source3,destination8,take,yes,source5,destination1,take", "demo"},
-                                offscreen());
+    const velk_hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press",
+                                      "source3,destination8,take,yes,source5,destination1,take", "demo"},
+                                     offscreen());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     for (const char* line : {"velk-panel-host: pressing \"yes\"\n",
                              "LUA DEBUG:router_logic: PROGRAM (8) shows CAM 3 (3)\n",
@@ -214,7 +196,7 @@ TEST(panelHost, theDemoPanelShowsTheTallyAfterAnAutomatedTake)
 
 TEST(panelHost, theDemoAsksTheHostForTheRoutersAdjustPanel)
 {
-    const hostRun run = runHost({"--quit-after", "3000", "--press", "adjust", "demo"}, offscreen());
+    const velk_hostRun run = runHost({"--quit-after", "3000", "--press", "adjust", "demo"}, offscreen());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("navigation: opened \"instance_adjust\" for \"RTR_MAIN\"\n"))
         << run.errors.toStdString();
@@ -228,7 +210,7 @@ TEST(panelHost, usesTheDemoFacilityWithoutAnInstallation)
     QProcessEnvironment environment = offscreen();
     environment.remove("CC_ROOT");
     environment.remove("CC_SYSTEM");
-    const hostRun run = runHost({"--quit-after=100", "--screenshot=" + shot, "demo"}, environment);
+    const velk_hostRun run = runHost({"--quit-after=100", "--screenshot=" + shot, "demo"}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(QImage(shot).size(), demoPanelSize());
 }
@@ -241,20 +223,20 @@ TEST(panelHost, takesARelativePanelFromWhereItStartsAndWritesTheShotThere)
     out.write(R"(<panel width="120" height="40"><control type="Label" name="l" x="0" y="0" width="100" height="20">
 <command>text=Here</command></control></panel>)");
     out.close();
-    const hostRun run = runHost({"--quit-after", "50", "--screenshot", "shot.png", "small.velk_ui"}, offscreen(), dir.path());
+    const velk_hostRun run = runHost({"--quit-after", "50", "--screenshot", "shot.png", "small.velk_ui"}, offscreen(), dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(QImage(dir.filePath("shot.png")).size(), QSize(120, 40));
 }
 
 TEST(panelHost, failsClearlyOnBadArgumentsAndMissingPanels)
 {
-    const hostRun badArguments = runHost({"--quit-after", "soon", "demo"}, offscreen());
+    const velk_hostRun badArguments = runHost({"--quit-after", "soon", "demo"}, offscreen());
     EXPECT_EQ(badArguments.exitCode, 1);
     EXPECT_TRUE(badArguments.errors.contains("velk-panel-host: --quit-after takes milliseconds, not \"soon\"\n"))
         << badArguments.errors.toStdString();
     EXPECT_TRUE(badArguments.errors.contains("usage: velk-panel-host"));
 
-    const hostRun noPanel = runHost({"--quit-after", "100", "/nonexistent/panel.velk_ui"}, offscreen());
+    const velk_hostRun noPanel = runHost({"--quit-after", "100", "/nonexistent/panel.velk_ui"}, offscreen());
     EXPECT_EQ(noPanel.exitCode, 1);
     EXPECT_TRUE(noPanel.errors.contains(
         "PanelCore: cannot build panel \"/nonexistent/panel.velk_ui\": no such file\n"))
@@ -275,7 +257,7 @@ TEST(panelHost, loadsVerifiedPluginsFromThePluginPathOnly)
     out.close();
     QProcessEnvironment environment = offscreen();
     environment.insert("VELK_PLUGIN_PATH", VELK_TEST_PLUGIN_DIR);
-    const hostRun run = runHost({"--quit-after", "50", file}, environment);
+    const velk_hostRun run = runHost({"--quit-after", "50", file}, environment);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("velk_plugin_loader: refused \"" VELK_TEST_PLUGIN_DIR
                                     "/libpanelcore_test_wrong.so\": verification data does not match\n"))
@@ -288,7 +270,7 @@ TEST(panelHost, namesAMissingPluginFolderAndGoesOn)
 {
     QProcessEnvironment environment = offscreen();
     environment.insert("VELK_PLUGIN_PATH", "/nonexistent/plugins");
-    const hostRun run = runHost({"--quit-after", "50", "demo"}, environment);
+    const velk_hostRun run = runHost({"--quit-after", "50", "demo"}, environment);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("velk_plugin_loader: no plug-in folder \"/nonexistent/plugins\"\n"))
         << run.errors.toStdString();
@@ -317,14 +299,14 @@ TEST(panelHost, scriptsRequireTheSystemsLuaModules)
     panel.write(R"(<panel width="120" height="40"><control type="scriptor" name="logic" x="0" y="0" width="100" height="20">
 <command>path=)" + dir.path().toUtf8() + R"(</command><command>scriptname=modules</command></control></panel>)");
     panel.close();
-    const hostRun run = runHost({"--quit-after", "500", panel.fileName()}, offscreen());
+    const velk_hostRun run = runHost({"--quit-after", "500", panel.fileName()}, offscreen());
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("notify logic: modules=function [5] 3 [true]\n")) << run.errors.toStdString();
 }
 
 TEST(panelHost, reportsAScreenshotItCannotWrite)
 {
-    const hostRun run = runHost({"--quit-after", "50", "--screenshot", "/nonexistent/dir/shot.png", "demo"}, offscreen());
+    const velk_hostRun run = runHost({"--quit-after", "50", "--screenshot", "/nonexistent/dir/shot.png", "demo"}, offscreen());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains("velk-panel-host: cannot write the screenshot /nonexistent/dir/shot.png\n"))
         << run.errors.toStdString();
