@@ -143,12 +143,8 @@ databaseGroup makeDatabaseGroup(QWidget* tab, const QString& title, const char* 
 } // namespace
 
 chronicle_editBase::chronicle_editBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : editDialogFrame(parent, name, "chronicle_editBase", modal, flags, tr("Maridel\u2122 Log Control "))
 {
-    setObjectName(QString::fromLatin1(name ? name : "chronicle_editBase"));
-    setModal(modal);
-    setSizeGripEnabled(true);
-    setWindowTitle(tr("Maridel\u2122 Log Control "));
 
     tabWidget = named(new QTabWidget(this), "tabWidget");
     tabGeneral = makeGeneralTab();
@@ -157,25 +153,14 @@ chronicle_editBase::chronicle_editBase(QWidget* parent, const char* name, bool m
     tabWidget->addTab(tabGeneral, tr("General"));
     tabWidget->addTab(tabDisplay, tr("Display"));
     tabWidget->addTab(tabFilter, tr("Filter"));
-
-    const dialogButtons buttons = addDialogButtons(this);
-    button_help = buttons.help;
-    buttonOk = buttons.ok;
-    buttonCancel = buttons.cancel;
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabWidget);
-    layout->addLayout(buttons.row);
-    resize(QSize(620, 560).expandedTo(minimumSizeHint()));
+    layOut({tabWidget}, QSize(620, 560));
 }
 
 QWidget* chronicle_editBase::makeGeneralTab()
 {
     auto* tab = named(new QWidget(tabWidget), "tabGeneral");
 
-    groupId = named(new QGroupBox(tr("ID"), tab), "groupId");
-    nameEdit = named(new QLineEdit(groupId), "nameEdit");
-    (new QHBoxLayout(groupId))->addWidget(nameEdit);
+    addIdGroup(tab);
 
     groupSlaves = named(new QGroupBox(tr("Slave Buttons"), tab), "groupSlaves");
     labelNavigate = named(new QLabel(tr("Navigate"), groupSlaves), "labelNavigate");

@@ -5,8 +5,7 @@
 // chronicle_edit's.
 
 #include "databaseFields.h"
-
-#include <QDialog>
+#include "editDialogFrame.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -21,7 +20,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 
-class chronicle_editBase : public QDialog
+class chronicle_editBase : public editDialogFrame
 {
     Q_OBJECT
 
@@ -34,9 +33,7 @@ public:
     QWidget* tabDisplay;
     QWidget* tabFilter;
 
-    // General
-    QGroupBox* groupId; // "ID"
-    QLineEdit* nameEdit;
+    // General (and the ID group)
     QGroupBox* groupSlaves; // "Slave Buttons"
     QLabel* labelNavigate;
     QLineEdit* navigate;
@@ -151,9 +148,6 @@ public:
     QRadioButton* m_pqRadioDateTimeInclusive; // 0
     QRadioButton* m_pqRadioDateTimeExclusive; // 1
 
-    QPushButton* button_help;
-    QPushButton* buttonOk;
-    QPushButton* buttonCancel;
 
 private:
     QWidget* makeGeneralTab();

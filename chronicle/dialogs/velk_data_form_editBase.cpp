@@ -13,37 +13,22 @@
 #include <QVBoxLayout>
 
 velk_data_form_editBase::velk_data_form_editBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : editDialogFrame(parent, name, "velk_data_form_editBase", modal, flags, tr("Maridel\u2122 Database Form"))
 {
-    setObjectName(QString::fromLatin1(name ? name : "velk_data_form_editBase"));
-    setModal(modal);
-    setSizeGripEnabled(true);
-    setWindowTitle(tr("Maridel\u2122 Database Form"));
 
     tabWidget = named(new QTabWidget(this), "tabWidget");
     tabGeneral = makeGeneralTab();
     tabFields = makeFieldsTab();
     tabWidget->addTab(tabGeneral, tr("General"));
     tabWidget->addTab(tabFields, tr("Field Chooser"));
-
-    const dialogButtons buttons = addDialogButtons(this);
-    button_help = buttons.help;
-    buttonOk = buttons.ok;
-    buttonCancel = buttons.cancel;
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabWidget);
-    layout->addLayout(buttons.row);
-    resize(QSize(600, 420).expandedTo(minimumSizeHint()));
+    layOut({tabWidget}, QSize(600, 420));
 }
 
 QWidget* velk_data_form_editBase::makeGeneralTab()
 {
     auto* tab = named(new QWidget(tabWidget), "tabGeneral");
 
-    groupId = named(new QGroupBox(tr("ID"), tab), "groupId");
-    nameEdit = named(new QLineEdit(groupId), "nameEdit");
-    (new QHBoxLayout(groupId))->addWidget(nameEdit);
+    addIdGroup(tab);
 
     groupMainDb = named(new QGroupBox(tr("Database Connection - Main"), tab), "groupMainDb");
     mainDb = databaseFields(groupMainDb, "", true);

@@ -3,8 +3,7 @@
 // its two tabs.
 
 #include "databaseFields.h"
-
-#include <QDialog>
+#include "editDialogFrame.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -12,7 +11,7 @@ class QPushButton;
 class QTabWidget;
 class pressableListView;
 
-class velk_data_form_editBase : public QDialog
+class velk_data_form_editBase : public editDialogFrame
 {
     Q_OBJECT
 
@@ -24,9 +23,7 @@ public:
     QWidget* tabGeneral;
     QWidget* tabFields;
 
-    // General
-    QGroupBox* groupId; // "ID"
-    QLineEdit* nameEdit;
+    // General (and the ID group)
     QGroupBox* groupMainDb; // "Database Connection - Main"
     databaseFields mainDb;
     // "Database Connection - Reserve": shown, but the form control has no
@@ -43,9 +40,6 @@ public:
     QPushButton* buttonDel;
     QPushButton* buttonGetFields;
 
-    QPushButton* button_help;
-    QPushButton* buttonOk;
-    QPushButton* buttonCancel;
 
 private:
     QWidget* makeGeneralTab();
