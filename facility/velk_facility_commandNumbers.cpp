@@ -21,6 +21,15 @@ bool velk_facility_commandNumbers::take(const std::string& user, const std::stri
     return true;
 }
 
+bool velk_facility_commandNumbers::applied(const std::string& user, const std::string& client, uint64_t number) const
+{
+    const auto login = m_logins.find(user);
+    if (login == m_logins.end())
+        return false;
+    const auto found = login->second.find(client);
+    return found != login->second.end() && number <= found->second.number;
+}
+
 std::vector<velk_facility_commandNumbers::Entry> velk_facility_commandNumbers::entries() const
 {
     std::vector<std::pair<uint64_t, Entry>> heard;

@@ -31,6 +31,8 @@ public:
     // Whether the command is new: numbered above the client's last. It then
     // becomes the client's last.
     bool take(const std::string& user, const std::string& client, uint64_t number);
+    // Whether take() would drop the command: numbered at or below the client's last.
+    bool applied(const std::string& user, const std::string& client, uint64_t number) const;
 
     // Every client kept, each login's least recently heard first.
     std::vector<Entry> entries() const;

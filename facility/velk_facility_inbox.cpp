@@ -17,6 +17,13 @@ velk_facility_inbox::velk_facility_inbox(std::size_t entries, std::size_t bytes,
 {
 }
 
+bool velk_facility_inbox::fits(const Entry& entry) const
+{
+    const auto found = m_queues.find(entry.user);
+    return found == m_queues.end()
+           || (found->second.entries.size() < m_entries && found->second.bytes + bytesOf(entry) <= m_bytes);
+}
+
 bool velk_facility_inbox::push(Entry entry)
 {
     const std::size_t size = bytesOf(entry);
@@ -74,4 +81,12 @@ std::size_t velk_facility_inbox::waiting(const std::string& user) const
 {
     const auto found = m_queues.find(user);
     return found == m_queues.end() ? 0 : found->second.entries.size();
+}
+
+std::size_t velk_facility_inbox::size() const
+{
+    std::size_t total = 0;
+    for (const auto& q : m_queues)
+        total += q.second.entries.size();
+    return total;
 }

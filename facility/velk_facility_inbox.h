@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -31,11 +32,14 @@ public:
         bool sync = false;              // a sync request: answered once what came before is applied
         std::string token;              // its token
         velk_shim_wire::Command command;
+        uint64_t journalFile = 0;       // the journal's file that keeps it (velk_facility_journal.h); 0: none
     };
 
     explicit velk_facility_inbox(std::size_t entries = entriesPerLogin, std::size_t bytes = bytesPerLogin,
                                  double rate = commandsPerSecond);
 
+    // Whether the login's queue has room for the entry.
+    bool fits(const Entry& entry) const;
     // False when the login's queue is full: the entry is not taken.
     bool push(Entry entry);
     // The next entry, one login after another, of the logins whose rate
@@ -43,6 +47,8 @@ public:
     bool pop(Entry* entry, clock::time_point now = clock::now());
     bool empty() const { return m_turns.empty(); }
     std::size_t waiting(const std::string& user) const;
+    // Entries waiting, of every login.
+    std::size_t size() const;
 
 private:
     struct queue

@@ -33,6 +33,7 @@ velk_facility_service::velk_facility_service(const velk_shim_broker& broker, con
                   m_wake.notify_one();
               })
     , m_stateFile(stateFile)
+    , m_journal(stateFile)
     , m_mqtt(broker, "velk-facility", false,
              {[this] { connected(); },
               [this] {
@@ -88,9 +89,28 @@ void velk_facility_service::restoreState()
                   .arg(m_stateFile));
 }
 
+void velk_facility_service::replayJournal()
+{
+    QString problem;
+    const std::vector<velk_facility_journal::Record> records = m_journal.earlier(&problem);
+    if (!problem.isEmpty())
+        writeLine(problem);
+    std::size_t waiting = 0;
+    for (const velk_facility_journal::Record& record : records) {
+        const std::size_t before = m_inbox.size();
+        message(record.topic, record.payload, true);
+        waiting += m_inbox.size() - before;
+    }
+    // Those still to apply are in this run's journal now.
+    m_journal.forgetEarlier();
+    if (waiting > 0)
+        writeLine(QStringLiteral("took over %1 commands the last run had taken and not applied").arg(waiting));
+}
+
 bool velk_facility_service::start(QString* problem)
 {
     restoreState();
+    replayJournal();
     m_state.startDrivers();
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -140,6 +160,12 @@ void velk_facility_service::stop()
 
 void velk_facility_service::connected()
 {
+    {
+        // What waited goes before the whole state, which is newer.
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_sessionUp = true;
+        m_wake.notify_one();
+    }
     m_mqtt.subscribe(commandFilter);
     const size_t values = m_state.publishAll();
     writeLine(QStringLiteral("%1 the broker at %2; published %3 devices and %4 values")
@@ -150,7 +176,7 @@ void velk_facility_service::connected()
     m_lostLineWritten = false;
 }
 
-void velk_facility_service::message(const std::string& topic, const std::string& payload)
+void velk_facility_service::message(const std::string& topic, const std::string& payload, bool replayed)
 {
     velk_facility_inbox::Entry entry;
     if (parseSyncRequestTopic(topic, &entry.user)) {
@@ -158,7 +184,7 @@ void velk_facility_service::message(const std::string& topic, const std::string&
             return;
         entry.sync = true;
         entry.token = payload;
-        queue(std::move(entry));
+        queue(std::move(entry), topic, payload);
         return;
     }
     Item item;
@@ -167,13 +193,25 @@ void velk_facility_service::message(const std::string& topic, const std::string&
         return;
     }
     entry.command.user = entry.user;
-    queue(std::move(entry));
+    // Before the worker runs: m_numbers is not in use yet.
+    if (replayed && m_numbers.applied(entry.user, entry.command.client, entry.command.number))
+        return;
+    queue(std::move(entry), topic, payload);
 }
 
-void velk_facility_service::queue(velk_facility_inbox::Entry entry)
+void velk_facility_service::queue(velk_facility_inbox::Entry entry, const std::string& topic, const std::string& payload)
 {
     const std::string user = entry.user;
     std::lock_guard<std::mutex> lock(m_lock);
+    if (!entry.sync && m_inbox.fits(entry)) {
+        // Kept before this handler returns: the library acknowledges the
+        // message to the broker only after that, from this thread.
+        QString problem;
+        entry.journalFile = m_journal.append(topic, payload, &problem);
+        if (!problem.isEmpty() && !m_journalProblemWritten)
+            writeLine(problem + QStringLiteral("; commands taken are lost if the service ends before it applies them"));
+        m_journalProblemWritten = !problem.isEmpty();
+    }
     if (m_inbox.push(std::move(entry))) {
         // A login with more waiting is taken on the worker's own pace; the
         // worker is woken for the first, so a quiet workstation's command
@@ -201,16 +239,21 @@ void velk_facility_service::work()
         out.clear();
         {
             std::unique_lock<std::mutex> lock(m_lock);
-            m_wake.wait(lock, [&] { return m_stopping || !m_inbox.empty() || !m_outbox.empty(); });
+            m_wake.wait(lock, [&] { return m_stopping || !m_inbox.empty() || (m_sessionUp && !m_outbox.empty()); });
+            // Until the first connection the outbox waits: the library would
+            // send it ahead of the login.
+            const bool sending = m_sessionUp && !m_outbox.empty();
             // Stopping: what is applied is written and published, nothing more applied.
-            if (m_stopping && m_outbox.empty() && !m_changed)
+            if (m_stopping && !sending && !m_changed)
                 return;
             velk_facility_inbox::Entry entry;
             const auto now = velk_facility_inbox::clock::now();
-            while (!m_stopping && round.size() < roundSize && m_inbox.pop(&entry, now))
+            while (!m_stopping && round.size() < roundSize && m_inbox.pop(&entry, now)) {
+                m_journal.done(entry.journalFile);
                 round.push_back(std::move(entry));
+            }
             // Only logins past their rate wait: they are taken again shortly.
-            if (round.empty() && m_outbox.empty() && !m_changed) {
+            if (round.empty() && !sending && !m_changed) {
                 m_wake.wait_for(lock, std::chrono::milliseconds(2));
                 continue;
             }
@@ -232,7 +275,8 @@ void velk_facility_service::work()
         bool changed = false;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            out.swap(m_outbox);
+            if (m_sessionUp)
+                out.swap(m_outbox);
             changed = m_changed || numbered;
             m_changed = false;
         }
@@ -240,6 +284,11 @@ void velk_facility_service::work()
         // it before any client can see it.
         if (changed)
             save();
+        if (!m_saveProblemWritten) {
+            // What the round took from the journal is in the state file.
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_journal.saved();
+        }
         for (const outgoing& o : out)
             m_mqtt.publish(o.topic, o.payload, o.retain);
     }

@@ -15,7 +15,10 @@
 // state and each client's command numbering across its runs: the changes of
 // a round of commands are written to the file before they are published, so
 // no client ever sees a state the file lacks, and a command sent again after
-// a restart is applied once.
+// a restart is applied once. A command is kept in the journal beside the
+// state file (velk_facility_journal.h) from the moment it is taken from the
+// broker until the state file holds it, so a service killed with commands
+// still waiting applies them when it starts again.
 //
 // Threads: the session's network thread reads the broker and queues what
 // comes (message, connected); the worker thread applies, writes the state
@@ -26,6 +29,7 @@
 
 #include "velk_facility_commandNumbers.h"
 #include "velk_facility_inbox.h"
+#include "velk_facility_journal.h"
 #include "velk_facility_state.h"
 #include "velk_shim_broker.h"
 #include "velk_shim_mqtt.h"
@@ -71,14 +75,16 @@ private:
 
     // Network thread.
     void connected();
-    void message(const std::string& topic, const std::string& payload);
-    void queue(velk_facility_inbox::Entry entry);
+    // `replayed`: read back from an earlier run's journal, before the session starts.
+    void message(const std::string& topic, const std::string& payload, bool replayed = false);
+    void queue(velk_facility_inbox::Entry entry, const std::string& topic, const std::string& payload);
 
     // Worker thread.
     void work();
     void apply(const velk_facility_inbox::Entry& entry, bool* numbered);
     void save();
     void restoreState();
+    void replayJournal();
 
     velk_facility_state m_state;
     const QString m_stateFile;
@@ -88,9 +94,12 @@ private:
     std::mutex m_lock;  // the members up to m_stopping
     std::condition_variable m_wake;
     velk_facility_inbox m_inbox;
+    velk_facility_journal m_journal;
+    bool m_journalProblemWritten = false;
     std::map<std::string, std::size_t> m_refusedCommands;  // per login, while its queue is full
     std::vector<outgoing> m_outbox;
     bool m_changed = false;  // the state changed since the file was written
+    bool m_sessionUp = false;  // the first connection is made: the outbox may go out
     bool m_stopping = false;
 
     std::atomic<bool> m_refused{false};

@@ -140,6 +140,15 @@ QString write(const QString& file, const std::string& text)
         }
         written += size_t(n);
     }
+    // On the disk before it replaces the file, and the replacement on the
+    // disk before the changes go out: a power cut leaves the old state or
+    // the new one.
+    if (::fsync(fd) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        ::unlink(sibling.constData());
+        return QStringLiteral("cannot write %1: %2").arg(QString::fromLocal8Bit(sibling), reason);
+    }
     ::close(fd);
     // The rename replaces the file in one step.
     if (std::rename(sibling.constData(), target.constData()) != 0) {
@@ -147,6 +156,14 @@ QString write(const QString& file, const std::string& text)
         ::unlink(sibling.constData());
         return QStringLiteral("cannot replace %1: %2").arg(file, reason);
     }
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0 || ::fsync(folderFd) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (folderFd >= 0)
+            ::close(folderFd);
+        return QStringLiteral("cannot write the folder %1: %2").arg(folder, reason);
+    }
+    ::close(folderFd);
     return {};
 }
 

@@ -3,7 +3,8 @@
 // its runs: the run and its numbering, the last value of every item and the
 // number of each client's last command. Written whole or not at all (a
 // sibling file renamed over it), so a service killed at any moment leaves the
-// state of one moment.
+// state of one moment; the file and then its folder are synced to the disk
+// before write() returns, so a power cut does too.
 //
 //   velk-facility-state 1
 //   start <start>

@@ -1,11 +1,14 @@
 // What the facility service keeps and bounds, without a broker: the state
 // file and what a new run takes over from it, the numbers of the clients'
-// last commands, and the queues per login it takes commands from.
+// last commands, the queues per login it takes commands from and the journal
+// of the commands it has yet to apply.
 #include "velk_facility_commandNumbers.h"
 #include "velk_facility_inbox.h"
+#include "velk_facility_journal.h"
 #include "velk_facility_state.h"
 #include "velk_facility_stateFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -220,6 +223,64 @@ TEST(FacilityKeeping, EachLoginIsTakenAtItsRateAtMost)
         ++taken;
     EXPECT_EQ(taken, 5);
     EXPECT_EQ(inbox.waiting("ws2"), 15u);
+}
+
+// A record cut short at the end, as by a process killed in the middle of a
+// write, is left out; the records before it are read.
+TEST(FacilityKeeping, TheJournalReadsWholeRecordsOnly)
+{
+    const std::string first = velk_facility_journal::format("velk/command/ws1/20/info/1", "c 1 a b\n");
+    const std::string second = velk_facility_journal::format("velk/command/ws1/20/info/2", "");
+    const std::string both = first + second;
+    const auto read = velk_facility_journal::parse(both);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].payload, "c 1 a b\n");
+    EXPECT_EQ(read[1].topic, "velk/command/ws1/20/info/2");
+    EXPECT_TRUE(read[1].payload.empty());
+    for (std::size_t cut = first.size(); cut < both.size(); ++cut)
+        EXPECT_EQ(velk_facility_journal::parse(both.substr(0, cut)).size(), 1u) << cut;
+    for (const std::string& broken : {std::string("x 1\nab\n"), std::string("99999999999999999999 1\n"), std::string("2 2\nabcdX")})
+        EXPECT_TRUE(velk_facility_journal::parse(broken).empty()) << broken;
+}
+
+// A journal's file goes once the state file holds all it kept; what was not
+// applied is read back by the next run, which keeps it anew before the old
+// files go.
+TEST(FacilityKeeping, TheJournalKeepsWhatIsNotAppliedYet)
+{
+    QTemporaryDir dir;
+    const QString state = dir.path() + "/facility.state";
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files); };
+    {
+        velk_facility_journal journal(state);
+        QString problem;
+        EXPECT_TRUE(journal.earlier(&problem).empty());
+        const uint64_t a = journal.append("t/a", "1", &problem);
+        const uint64_t b = journal.append("t/b", "2", &problem);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        EXPECT_EQ(a, b);
+        journal.done(a);
+        journal.saved();
+        // One still waits: the file stays as it is.
+        EXPECT_EQ(files(), QStringList({"facility.state.journal.1"}));
+        journal.done(b);
+        journal.saved();
+        QFile emptied(state + ".journal.1");
+        ASSERT_TRUE(emptied.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(emptied.readAll().isEmpty());
+        journal.append("t/c", "3", &problem);
+        journal.append("t/d", "4", &problem);
+    }
+    velk_facility_journal next(state);
+    QString problem;
+    const auto earlier = next.earlier(&problem);
+    ASSERT_EQ(earlier.size(), 2u);
+    EXPECT_EQ(earlier[0].topic, "t/c");
+    EXPECT_EQ(earlier[1].payload, "4");
+    EXPECT_EQ(next.append("t/d", "4", &problem), 2u);
+    next.forgetEarlier();
+    EXPECT_EQ(files(), QStringList({"facility.state.journal.2"}));
+    EXPECT_TRUE(velk_facility_journal(QString()).append("t/e", "5", &problem) == 0 && problem.isEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "facilityFixture.h"
 #include "shimRecorder.h"
 #include "velk_debugCapture.h"
+#include "velk_shim_device.h"
 #include "velk_shim_mqtt.h"
 #include "velk_shim_wire.h"
 
@@ -26,7 +27,7 @@ class rawSession
 {
 public:
     rawSession(const velk_shim_broker& broker, const std::string& id, bool cleanSession,
-               const std::vector<std::string>& filters = {})
+               const std::vector<std::string>& filters = {}, int inflight = 100)
         : m_filters(filters)
         , m_mqtt(broker, id, cleanSession,
                  {[this] {
@@ -39,7 +40,8 @@ public:
                       std::lock_guard<std::mutex> lock(m_lock);
                       ++received;
                       m_topics.push_back(topic);
-                  }})
+                  }},
+                 inflight)
     {
         QString problem;
         EXPECT_TRUE(m_mqtt.start(&problem)) << problem.toStdString();
@@ -230,59 +232,57 @@ TEST_F(NetworkedFacility, AParkedSessionIsBounded)
     back.stop();
 }
 
-// The service killed while a workstation writes, and started again: it
-// carries on from where it stood. Each slot's numbers go on rising at every
-// client: nothing went back to an older value or to the device files', and
-// no command was applied twice.
+// The service killed while a workstation sends faster than the service
+// takes one login's commands, and started again. Every information slot of a
+// device is written three times, so a command lost anywhere shows: none is
+// lost, neither those the service had taken but not applied when it was
+// killed nor those sent while it was away, and at every client each slot
+// holds its last value. Sent all over again afterwards, numbered as before,
+// the commands change nothing.
 TEST_F(NetworkedFacility, AServiceKilledUnderLoadComesBackWithItsState)
 {
-    auto sender = client("ws1");
-    auto watcher = client("ws2");
-    shimRecorder recorder;
-    ASSERT_TRUE(watcher->reg(&recorder, 20, 1, 4, 0));
-    std::atomic<bool> stop{false};
-    std::atomic<int> sent{0};
-    std::thread load([&] {
-        for (int n = 0; !stop; ++n) {
-            sender->infoWrite(20, 1 + n % 4, std::to_string(n).c_str(), false);
-            ++sent;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    ASSERT_TRUE(eventually([&] { return recorder.events().size() >= 500; }));
+    const int count = velk_shim_device::slotCount;
+    const int total = 3 * count;
+    // Nothing held back: the commands reach the service at the broker's pace.
+    rawSession raw(login("ws3"), "raw", true, {syncTopic("ws3")}, 0);
+    ASSERT_TRUE(eventually([&] { return raw.connections > 0; }));
+    const auto write = [&](int n, const std::string& value) {
+        ASSERT_EQ(raw.mqtt().publish(commandTopic("ws3", {Info, 20, 0, 1 + n % count}),
+                                     commandPayloadFor("probe", uint64_t(1 + n), value), false, true),
+                  velk_shim_mqtt::Sent);
+    };
+    const auto last = [&](int n) { return (n < count ? "u" : n < 2 * count ? "w" : "v") + std::to_string(n % count); };
+    for (int n = 0; n < total - 1000; ++n)
+        write(n, last(n));
+    ASSERT_TRUE(eventually([&] { return raw.mqtt().unsentCommands() == 0; }));
     killService();
-    const int sentAtKill = sent;
-    ASSERT_TRUE(eventually([&] { return sent > sentAtKill + 500; }));
     startService();
     EXPECT_TRUE(serviceOutput().contains("velk-facility: took over ")) << serviceOutput().toStdString();
-    const size_t arrived = recorder.events().size();
-    ASSERT_TRUE(eventually([&] { return recorder.events().size() > arrived + 500; }, 60000));
-    stop = true;
-    load.join();
-    ASSERT_TRUE(sender->flush(30000));
-    ASSERT_TRUE(watcher->flush(30000));
+    for (int n = total - 1000; n < total; ++n)
+        write(n, last(n));
+    for (int n = 0; n < total; ++n)
+        write(n, "again");
+    ASSERT_TRUE(raw.mqtt().publish(syncRequestTopic("ws3"), "done", false));
+    ASSERT_TRUE(eventually([&] { return raw.received > 0; }, 60000));
+    raw.stop();
 
-    std::map<int, int> last;
-    for (const QString& event : recorder.events()) {
-        const QStringList fields = event.split(' ');
-        const int slot = fields[2].toInt();
-        const int number = fields.value(3).toInt();
-        if (last.count(slot)) {
-            ASSERT_GT(number, last[slot]) << event.toStdString();
-        }
-        last[slot] = number;
-    }
-    auto newcomer = client("ws3");
-    shimRecorder polled;
-    ASSERT_TRUE(newcomer->reg(&polled, 20, 1, 4, 0));
-    newcomer->infoPoll(20, 1, 4, false);
-    ASSERT_TRUE(newcomer->flush());
     QStringList expected;
-    for (const auto& [slot, number] : last)
-        expected.append(QStringLiteral("info 20 %1 %2").arg(slot).arg(number));
-    EXPECT_EQ(polled.events(), expected);
-    newcomer->unreg(&polled, 0, 0);
-    watcher->unreg(&recorder, 0, 0);
+    for (int n = 2 * count; n < total; ++n)
+        expected.append(QStringLiteral("info 20 %1 %2").arg(1 + n % count).arg(QString::fromStdString(last(n))));
+    auto watcher = client("ws1");
+    shimRecorder polled;
+    ASSERT_TRUE(watcher->reg(&polled, 20, 1, count, 0));
+    watcher->infoPoll(20, 1, count, false);
+    ASSERT_TRUE(watcher->flush());
+    watcher->unreg(&polled, 0, 0);
+    const QStringList held = polled.events();
+    ASSERT_EQ(held.size(), expected.size());
+    int wrong = 0;
+    for (int n = 0; n < count; ++n) {
+        if (held[n] != expected[n] && wrong++ < 5)
+            ADD_FAILURE() << held[n].toStdString() << " instead of " << expected[n].toStdString();
+    }
+    EXPECT_EQ(wrong, 0) << serviceOutput().toStdString();
 }
 
 // A command sent again after the service restarted, numbered as before, is
