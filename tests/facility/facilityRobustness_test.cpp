@@ -232,57 +232,78 @@ TEST_F(NetworkedFacility, AParkedSessionIsBounded)
     back.stop();
 }
 
-// The service killed while a workstation sends faster than the service
-// takes one login's commands, and started again. Every information slot of a
-// device is written three times, so a command lost anywhere shows: none is
-// lost, neither those the service had taken but not applied when it was
-// killed nor those sent while it was away, and at every client each slot
-// holds its last value. Sent all over again afterwards, numbered as before,
-// the commands change nothing.
+// Three passes over every information slot of device 20, the commands
+// numbered one after another: a command lost anywhere leaves a slot at an
+// earlier pass. Sent from a session that holds nothing back, so they reach the
+// service at the broker's pace, faster than it takes one login's commands.
+constexpr int slotCount = velk_shim_device::slotCount;
+constexpr int passCommands = 3 * slotCount;
+
+std::string passText(int n)
+{
+    return (n < slotCount ? "u" : n < 2 * slotCount ? "w" : "v") + std::to_string(n % slotCount);
+}
+
+// Commands `from` to `to` (not included) as ws3's client "probe"; `text`
+// instead of the passes' own.
+void sendPasses(velk_shim_mqtt& mqtt, int from, int to, const char* text = nullptr)
+{
+    for (int n = from; n < to; ++n) {
+        ASSERT_NE(mqtt.publish(commandTopic("ws3", {Info, 20, 0, 1 + n % slotCount}),
+                               commandPayloadFor("probe", uint64_t(1 + n), text ? text : passText(n)), false, true),
+                  velk_shim_mqtt::Refused);
+    }
+}
+
+// Every slot holds the last pass's text at the client.
+void expectLastPass(velk_shim_network* client, const QString& serviceOutput)
+{
+    shimRecorder polled;
+    ASSERT_TRUE(client->reg(&polled, 20, 1, slotCount, 0));
+    client->infoPoll(20, 1, slotCount, false);
+    ASSERT_TRUE(client->flush());
+    client->unreg(&polled, 0, 0);
+    const QStringList held = polled.events();
+    ASSERT_EQ(held.size(), slotCount);
+    int wrong = 0;
+    for (int n = 2 * slotCount; n < passCommands; ++n) {
+        const QString expected = QStringLiteral("info 20 %1 %2").arg(1 + n % slotCount).arg(QString::fromStdString(passText(n)));
+        if (held[n % slotCount] != expected && wrong++ < 5)
+            ADD_FAILURE() << held[n % slotCount].toStdString() << " instead of " << expected.toStdString();
+    }
+    EXPECT_EQ(wrong, 0) << serviceOutput.toStdString();
+}
+
+// Waits until the service has applied every command ws3 sent before.
+void waitForService(rawSession& raw, const char* token)
+{
+    const long before = raw.received;
+    ASSERT_TRUE(raw.mqtt().publish(syncRequestTopic("ws3"), token, false));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (raw.received == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(raw.received, before) << "no answer from the service";
+}
+
+// The service killed while a workstation sends faster than the service takes
+// one login's commands, and started again: no command is lost, neither those
+// the service had taken but not applied when it was killed nor those sent
+// while it was away, and every client holds the last of them. Sent all over
+// again afterwards, numbered as before, the commands change nothing.
 TEST_F(NetworkedFacility, AServiceKilledUnderLoadComesBackWithItsState)
 {
-    const int count = velk_shim_device::slotCount;
-    const int total = 3 * count;
-    // Nothing held back: the commands reach the service at the broker's pace.
     rawSession raw(login("ws3"), "raw", true, {syncTopic("ws3")}, 0);
     ASSERT_TRUE(eventually([&] { return raw.connections > 0; }));
-    const auto write = [&](int n, const std::string& value) {
-        ASSERT_EQ(raw.mqtt().publish(commandTopic("ws3", {Info, 20, 0, 1 + n % count}),
-                                     commandPayloadFor("probe", uint64_t(1 + n), value), false, true),
-                  velk_shim_mqtt::Sent);
-    };
-    const auto last = [&](int n) { return (n < count ? "u" : n < 2 * count ? "w" : "v") + std::to_string(n % count); };
-    for (int n = 0; n < total - 1000; ++n)
-        write(n, last(n));
+    sendPasses(raw.mqtt(), 0, passCommands - 1000);
     ASSERT_TRUE(eventually([&] { return raw.mqtt().unsentCommands() == 0; }));
     killService();
     startService();
     EXPECT_TRUE(serviceOutput().contains("velk-facility: took over ")) << serviceOutput().toStdString();
-    for (int n = total - 1000; n < total; ++n)
-        write(n, last(n));
-    for (int n = 0; n < total; ++n)
-        write(n, "again");
-    ASSERT_TRUE(raw.mqtt().publish(syncRequestTopic("ws3"), "done", false));
-    ASSERT_TRUE(eventually([&] { return raw.received > 0; }, 60000));
+    sendPasses(raw.mqtt(), passCommands - 1000, passCommands);
+    sendPasses(raw.mqtt(), 0, passCommands, "again");
+    waitForService(raw, "done");
     raw.stop();
-
-    QStringList expected;
-    for (int n = 2 * count; n < total; ++n)
-        expected.append(QStringLiteral("info 20 %1 %2").arg(1 + n % count).arg(QString::fromStdString(last(n))));
-    auto watcher = client("ws1");
-    shimRecorder polled;
-    ASSERT_TRUE(watcher->reg(&polled, 20, 1, count, 0));
-    watcher->infoPoll(20, 1, count, false);
-    ASSERT_TRUE(watcher->flush());
-    watcher->unreg(&polled, 0, 0);
-    const QStringList held = polled.events();
-    ASSERT_EQ(held.size(), expected.size());
-    int wrong = 0;
-    for (int n = 0; n < count; ++n) {
-        if (held[n] != expected[n] && wrong++ < 5)
-            ADD_FAILURE() << held[n].toStdString() << " instead of " << expected[n].toStdString();
-    }
-    EXPECT_EQ(wrong, 0) << serviceOutput().toStdString();
+    expectLastPass(client("ws1").get(), serviceOutput());
 }
 
 // A command sent again after the service restarted, numbered as before, is
@@ -376,7 +397,7 @@ TEST_F(NetworkedFacility, CommandsWaitForTheBrokerWithinABound)
             .arg(address)))
         << capture.lines().join('\n').toStdString();
     ASSERT_TRUE(watcher->waitSynchronised(30000));
-    ASSERT_TRUE(watcher->flush(30000));
+    ASSERT_TRUE(watcher->flush(30000)) << serviceOutput().toStdString();
     EXPECT_EQ(recorder.events().last(), "info 20 1 299");
     watcher->unreg(&recorder, 0, 0);
 }
