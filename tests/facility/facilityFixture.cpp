@@ -1,9 +1,12 @@
 #include "facilityFixture.h"
+#include "velk_shim_mqtt.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -28,6 +31,7 @@ void NetworkedFacility::SetUp()
     ASSERT_FALSE(m_dir.isEmpty()) << "VELK_FACILITY_BROKER_DIR names no broker";
     m_port = broker({"port", m_dir}).trimmed().toInt();
     ASSERT_GT(m_port, 0);
+    forgetServiceSession();
     startService();
 }
 
@@ -73,6 +77,7 @@ void NetworkedFacility::startService()
                                   "VELK_BROKER_LOGIN=" + m_dir + "/logins/facility.login",
                                   "CC_ROOT=" + m_root.path(), "CC_SYSTEM=facility"};
     m_serviceOutput.clear();
+    m_serviceConnected = QDateTime::currentDateTime();
     ASSERT_TRUE(m_service->start(QStringLiteral(VELK_FACILITY_EXE), {"--state", m_root.path() + "/state"}, environment));
     ASSERT_TRUE(eventually([&] { return serviceOutput().contains("velk-facility: connected to the broker"); }))
         << serviceOutput().toStdString();
@@ -135,9 +140,28 @@ QString NetworkedFacility::serviceOutput()
     return m_serviceOutput;
 }
 
+void NetworkedFacility::forgetServiceSession()
+{
+    std::atomic<bool> connected{false};
+    velk_shim_mqtt session(login("facility"), "facility", true, {[&] { connected = true; }});
+    QString problem;
+    ASSERT_TRUE(session.start(&problem)) << problem.toStdString();
+    ASSERT_TRUE(eventually([&] { return connected.load(); })) << "the broker did not take the service's login";
+    session.stop();
+}
+
 void NetworkedFacility::killBroker()
 {
+    // It saves every second or two; what it saved is what a crash leaves.
+    const QFileInfo saved(m_dir + "/mosquitto.db");
+    EXPECT_TRUE(eventually([&] { return QFileInfo(saved.filePath()).lastModified() > m_serviceConnected; }, 10000))
+        << "the broker saved nothing since the service connected";
     broker({"kill", m_dir});
+}
+
+void NetworkedFacility::stopBroker()
+{
+    broker({"stop", m_dir});
 }
 
 void NetworkedFacility::startBroker()

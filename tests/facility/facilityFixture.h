@@ -8,6 +8,7 @@
 #include "velk_childProcess.h"
 #include "velk_shim_network.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -47,19 +48,26 @@ protected:
     // A process's resident memory in kilobytes, or 0.
     static long residentKb(long pid);
 
-    // The broker ends at once, as in a crash; started again on its port.
+    // The broker ends at once, as in a crash, once it has saved the
+    // service's session; started again on its port.
     void killBroker();
     void startBroker();
+    // The broker shut down as an administrator's restart does.
+    void stopBroker();
 
     // Waits for the condition, up to `ms` milliseconds.
     static bool eventually(const std::function<bool()>& condition, int ms = 20000);
 
 private:
     QString broker(const QStringList& arguments);
+    // The broker forgets the session an earlier case's service left, and
+    // what waits in it: each case's service is a new facility.
+    void forgetServiceSession();
 
     QString m_dir;
     int m_port = 0;
     QTemporaryDir m_root;
     std::unique_ptr<velk_childProcess> m_service;
+    QDateTime m_serviceConnected;
     QString m_serviceOutput;
 };

@@ -306,6 +306,30 @@ TEST_F(NetworkedFacility, AServiceKilledUnderLoadComesBackWithItsState)
     expectLastPass(client("ws1").get(), serviceOutput());
 }
 
+// The broker restarted while a workstation sends faster than the service
+// takes them: the commands the broker held for the service, those sent while
+// it was away and those sent before the service was back on it are all
+// applied, once.
+TEST_F(NetworkedFacility, ABrokerRestartedUnderLoadLosesNoCommand)
+{
+    auto watcher = client("ws1");
+    rawSession raw(login("ws3"), "raw", true, {syncTopic("ws3")}, 0);
+    ASSERT_TRUE(eventually([&] { return raw.connections > 0; }));
+    sendPasses(raw.mqtt(), 0, passCommands - 2000);
+    ASSERT_TRUE(eventually([&] { return raw.mqtt().unsentCommands() == 0; }));
+    sendPasses(raw.mqtt(), passCommands - 2000, passCommands - 1000);
+    stopBroker();
+    sendPasses(raw.mqtt(), passCommands - 1000, passCommands);
+    startBroker();
+    ASSERT_TRUE(eventually([&] { return raw.connections > 1; }));
+    sendPasses(raw.mqtt(), 0, passCommands, "again");
+    waitForService(raw, "done");
+    raw.stop();
+    ASSERT_TRUE(watcher->waitSynchronised(30000));
+    expectLastPass(watcher.get(), serviceOutput());
+    expectLastPass(client("ws2").get(), serviceOutput());
+}
+
 // A command sent again after the service restarted, numbered as before, is
 // applied once: the service carries each client's numbering over.
 TEST_F(NetworkedFacility, ACommandSentAgainAfterARestartIsAppliedOnce)
