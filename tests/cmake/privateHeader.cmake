@@ -29,6 +29,9 @@ foreach(word IN LISTS words)
         list(APPEND args "${word}")
     endif()
 endforeach()
+# The compiler's words in English whatever the workstation's locale.
+set(ENV{LC_ALL} C)
+set(ENV{LANGUAGE} C)
 execute_process(COMMAND ${args} -fsyntax-only WORKING_DIRECTORY ${directory}
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 
