@@ -15,8 +15,7 @@
 #include "logLbiDelegate.h"
 #include "logLiveFeed.h"
 #include "logLoading.h"
-#include "logPrintAfterLoad.h"
-#include "logPrinter.h"
+#include "logPrinting.h"
 #include "velk_codes.h"
 #include "velk_config.h"
 #include "velk_queued_revertive.h"
@@ -53,9 +52,8 @@ chronicle::chronicle(QWidget* parent, const char* name, Qt::WindowFlags flags)
 
     d->entryFilter = std::make_unique<logFilter>();
     d->colours = std::make_unique<logLbiColour>();
-    d->printer = std::make_unique<logPrinter>(this, d->colours.get());
     d->load = std::make_unique<logLoading>(*this);
-    d->printAfterLoad = new logPrintAfterLoad([this] { return d->load->running(); }, this);
+    d->printing = std::make_unique<logPrinting>(this, d->colours.get(), [this] { return d->load->running(); });
 
     d->autoFollow = true;
     d->scrollTimer = new QTimer(this);
@@ -96,12 +94,10 @@ chronicle::~chronicle()
     d->live.reset();
     d->entryFilter.reset();
     // Their calls read the state, which goes before the list does.
-    delete d->printAfterLoad;
-    d->printAfterLoad = nullptr;
+    d->printing.reset();
     delete d->follow;
     d->follow = nullptr;
     d->load.reset();
-    d->printer.reset();
     d->colours.reset();
 }
 
@@ -194,15 +190,14 @@ void chronicle::applyChanges()
 
 void chronicle::dummy() {}
 
-// The commands do not look at whether anything was printed.
 void chronicle::printAll()
 {
-    d->printAfterLoad->print([this] { d->printer->printAll(); });
+    d->printing->printAll();
 }
 
 void chronicle::printRange(const QString& range)
 {
-    d->printAfterLoad->print([this, range] { d->printer->printRange(range); });
+    d->printing->printRange(range);
 }
 
 logLbi* chronicle::entryAt(int row) const

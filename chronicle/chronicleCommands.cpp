@@ -9,7 +9,7 @@
 #include "logLbiColour.h"
 #include "logLiveFeed.h"
 #include "logLoading.h"
-#include "logPrinter.h"
+#include "logPrinting.h"
 #include "velk_cachedData.h"
 #include "velk_text.h"
 
@@ -91,7 +91,7 @@ void chronicle::handleCommand(QString& command)
         return;
     }
     if (word == "PrintPdf") {
-        d->printer->setPdfFile(value);
+        d->printing->setPdfFile(value);
         return;
     }
     for (const bool reserve : {false, true}) {
@@ -281,7 +281,7 @@ QString chronicle::answerQuery(const QString& key) const
     if (key == QLatin1String("Slave.Form.Device"))
         return setting(key, d->slaveFormDevice);
     if (key == QLatin1String("PrintPdf"))
-        return setting(key, d->printer->pdfFile());
+        return setting(key, d->printing->pdfFile());
     for (const logDisplaySettings::flag& flag : logDisplaySettings::flags) {
         if (flag.member != &logDisplaySettings::sortAscending && key == QLatin1String(flag.key))
             return setting(key, boolText(d->display.*flag.member));
@@ -338,7 +338,7 @@ QString chronicle::allSettings() const
             line(QLatin1String(text.key) + suffix, settings.*text.field);
     }
 
-    const QString pdfFile = d->printer->pdfFile();
+    const QString pdfFile = d->printing->pdfFile();
     const struct
     {
         const char* key;

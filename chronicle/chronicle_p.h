@@ -16,8 +16,7 @@ class logFollow;
 class logLbiColour;
 class logLiveFeed;
 class logLoading;
-class logPrintAfterLoad;
-class logPrinter;
+class logPrinting;
 
 class chroniclePrivate
 {
@@ -42,8 +41,7 @@ public:
     std::unique_ptr<logFilter> entryFilter;
     std::unique_ptr<logLbiColour> colours;
     // Prints with the colour set above; holds "PrintPdf", which "reset" keeps.
-    std::unique_ptr<logPrinter> printer;
-    logPrintAfterLoad* printAfterLoad = nullptr; // a child of the control
+    std::unique_ptr<logPrinting> printing;
     logFollow* follow = nullptr;                  // a child of the control: when following pauses (logFollow.h)
     // The log drivers' reports as they happen; made first and gone first.
     std::unique_ptr<logLiveFeed> live;
