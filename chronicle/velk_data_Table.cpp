@@ -143,7 +143,7 @@ void velk_data_Table::writeCell(int row, int column, const QVector<QVariant>& be
     QPointer<gridTableModel> model = rows;
     source.writeCell(rows->contents(), before, column, value, [=](const QSqlError& error) {
         if (model)
-            model->writeEnded(row, column, before, !error.isValid());
+            model->writeEnded(row, column, !error.isValid());
         if (error.isValid())
             writeFailed(error);
     });

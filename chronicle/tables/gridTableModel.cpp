@@ -46,19 +46,46 @@ bool gridTableModel::setData(const QModelIndex& index, const QVariant& value, in
     QVector<QVariant>& row = m_contents.rows[index.row()];
     if (row.value(index.column()) == value)
         return true;
-    const QVector<QVariant> before = row;
+    const bool idle = !m_writing.contains(index.row());
+    rowEdits& pending = m_writing[index.row()];
+    if (idle)
+        pending.held = row;
+    pending.edits.append({index.column(), value});
     row[index.column()] = value;
     emit dataChanged(index, index);
-    emit writeRequested(index.row(), index.column(), before, value);
+    if (idle)
+        writeFirst(index.row());
     return true;
 }
 
-void gridTableModel::writeEnded(int row, int column, const QVector<QVariant>& before, bool written)
+void gridTableModel::writeFirst(int row)
 {
-    if (written || row >= m_contents.rows.size())
+    const rowEdits& pending = m_writing[row];
+    const cellEdit& edit = pending.edits.first();
+    emit writeRequested(row, edit.column, pending.held, edit.value);
+}
+
+void gridTableModel::writeEnded(int row, int column, bool written)
+{
+    const auto found = m_writing.find(row);
+    if (found == m_writing.end() || row >= m_contents.rows.size())
         return;
-    m_contents.rows[row][column] = before.value(column);
-    // The row as the table holds it finds it again at the next write.
-    const QModelIndex cell = index(row, column);
-    emit dataChanged(cell, cell);
+    rowEdits& pending = *found;
+    const cellEdit ended = pending.edits.takeFirst();
+    if (written) {
+        pending.held[column] = ended.value;
+    } else {
+        // Shown is the last edit of the cell still to come, else what the table holds.
+        QVariant shown = pending.held.value(column);
+        for (const cellEdit& edit : pending.edits)
+            if (edit.column == column)
+                shown = edit.value;
+        m_contents.rows[row][column] = shown;
+        const QModelIndex cell = index(row, column);
+        emit dataChanged(cell, cell);
+    }
+    if (pending.edits.isEmpty())
+        m_writing.erase(found);
+    else
+        writeFirst(row);
 }

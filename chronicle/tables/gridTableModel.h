@@ -4,12 +4,16 @@
 // shown at once and asked to be written (writeRequested); the control writes
 // it on its thread and tells the outcome (writeEnded): one the database
 // refuses, or cannot take, is taken back, so the grid ends up showing only
-// values that are in the table. The rows come in the order of the table's
-// primary key. GUI thread.
+// values that are in the table. A row's edits are written one at a time, each
+// found by the row as the table holds it once the one before has ended, so an
+// edit after a refused one never finds another row. The rows come in the
+// order of the table's primary key. GUI thread.
 
 #include "tableContents.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
 
 class gridTableModel : public QAbstractTableModel
 {
@@ -26,15 +30,28 @@ public:
 
     const tableContents& contents() const { return m_contents; }
 
-    // The write asked for by writeRequested(row, column, before, ...) ended;
-    // one not written puts `before`'s value back.
-    void writeEnded(int row, int column, const QVector<QVariant>& before, bool written);
+    // The write last asked for by writeRequested for `row` ended; one not
+    // written is taken back, and the row's next edit is asked for.
+    void writeEnded(int row, int column, bool written);
 
 signals:
     // `before` is the row as the table holds it, which finds it there.
     void writeRequested(int row, int column, const QVector<QVariant>& before, const QVariant& value);
 
 private:
+    struct cellEdit {
+        int column;
+        QVariant value;
+    };
+    // A row with edits not yet written: the row as the table holds it, and
+    // its edits in their order, the first of them being written.
+    struct rowEdits {
+        QVector<QVariant> held;
+        QList<cellEdit> edits;
+    };
+    void writeFirst(int row);
+
     tableContents m_contents;
     const bool m_editable;
+    QHash<int, rowEdits> m_writing;
 };

@@ -259,6 +259,33 @@ TEST_F(tableControlTest, AnEditInTheGridReachesTheDatabaseFile)
     EXPECT_EQ(deviceColumn(reader.database(), "kind").value(0), "router");
 }
 
+// Edits of one row made faster than they are written: the one after a
+// refused key still finds its own row, never the row whose key it asked for.
+TEST_F(tableControlTest, AnEditAfterARefusedKeyFindsItsOwnRow)
+{
+    velk_data_Table table;
+    configure(table);
+    send(table, "ReadOnly=false");
+    ASSERT_TRUE(waitForRows(table, sampleDevices().size()));
+    QAbstractItemModel* rows = table.model();
+    const QStringList ids = shownColumn(table, 0);
+    const QString taken = ids.value(1);
+
+    velk_debugCapture capture;
+    ASSERT_TRUE(rows->setData(rows->index(0, 0), taken));
+    ASSERT_TRUE(rows->setData(rows->index(0, 2), "Gallery 9"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.waitingForDatabase(); }, deadline));
+
+    EXPECT_EQ(countStartingWith(capture, "velk_data_Table - Can't write to table devices, error '"), 1)
+        << capture.lines().join("\n").toStdString();
+    QStringList locations = sampleColumn(&deviceRow::location);
+    locations[0] = "Gallery 9";
+    EXPECT_EQ(shownColumn(table, 0), ids);
+    EXPECT_EQ(shownColumn(table, 2), locations);
+    sqliteReader reader(file());
+    EXPECT_EQ(deviceColumn(reader.database(), "location"), locations);
+}
+
 TEST_F(tableControlTest, ReadOnlyGridTakesNoEdit)
 {
     for (const char* readOnly : {"", "ReadOnly=true"}) {
