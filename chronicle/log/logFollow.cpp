@@ -51,14 +51,7 @@ bool logFollow::atNewestEnd(int position) const
 
 void logFollow::pressed()
 {
-    if (atNewestEnd() || !m_calls.autoMode()) {
-        m_held = false;
-        m_calls.pauseTimed();
-    } else {
-        m_held = true;
-        m_calls.hold();
-    }
-    show();
+    pauseOrHold(atNewestEnd() || !m_calls.autoMode());
 }
 
 void logFollow::keyHandled(int key)
@@ -68,13 +61,18 @@ void logFollow::keyHandled(int key)
         m_calls.resume();
         return;
     }
-    if (atNewestEnd()) {
-        m_held = false;
+    pauseOrHold(atNewestEnd());
+}
+
+// At the newest end following pauses for its time; anywhere else it holds
+// until the operator comes back.
+void logFollow::pauseOrHold(bool timed)
+{
+    m_held = !timed;
+    if (timed)
         m_calls.pauseTimed();
-    } else {
-        m_held = true;
+    else
         m_calls.hold();
-    }
     show();
 }
 

@@ -52,6 +52,7 @@ protected:
 
 private:
     void scrolled(int action);
+    void pauseOrHold(bool timed);
     bool atNewestEnd() const;
     bool atNewestEnd(int position) const;
     void show();
