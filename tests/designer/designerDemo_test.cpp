@@ -32,14 +32,11 @@ TEST(designerDemo, theFormShowsTheSameTallyAfterATakeAsThePanelFile)
         SCOPED_TRACE(panels[i]);
         const QString shot = QStringLiteral(VELK_SCREENSHOT_DIR) + QLatin1String(names[i]);
         QFile::remove(shot);
-        const velk_hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press",
-                                          "source3,destination8,take,yes,source5,destination1,take", panels[i]});
+        const velk_hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press", velk_demoTakePresses,
+                                          panels[i]});
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        for (const char* line : {"velk-panel-host: pressing \"yes\"\n",
-                                 "LUA DEBUG:router_logic: PROGRAM (8) shows CAM 3 (3)\n",
-                                 "notify logic: status=PROGRAM shows CAM 3\n",
-                                 "LUA DEBUG:router_logic: MON 1 (1) shows VT 1 (5)\n"})
-            EXPECT_TRUE(run.errors.contains(QLatin1String(line))) << line << run.errors.toStdString();
+        for (const QString& line : velk_demoTakeLines())
+            EXPECT_TRUE(run.errors.contains(line)) << line.toStdString() << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains("no button")) << run.errors.toStdString();
         pictures[i] = QImage(shot);
         ASSERT_FALSE(pictures[i].isNull());

@@ -175,15 +175,11 @@ TEST(panelHost, theDemoPanelShowsTheTallyAfterAnAutomatedTake)
     QDir().mkpath(VELK_SCREENSHOT_DIR);
     const QString shot = QStringLiteral(VELK_SCREENSHOT_DIR "/demo-after-take.png");
     QFile::remove(shot);
-    const velk_hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press",
-                                      "source3,destination8,take,yes,source5,destination1,take", "demo"},
+    const velk_hostRun run = runHost({"--quit-after", "8000", "--screenshot", shot, "--press", velk_demoTakePresses, "demo"},
                                      offscreen());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    for (const char* line : {"velk-panel-host: pressing \"yes\"\n",
-                             "LUA DEBUG:router_logic: PROGRAM (8) shows CAM 3 (3)\n",
-                             "notify logic: status=PROGRAM shows CAM 3\n",
-                             "LUA DEBUG:router_logic: MON 1 (1) shows VT 1 (5)\n"})
-        EXPECT_TRUE(run.errors.contains(QLatin1String(line))) << line << run.errors.toStdString();
+    for (const QString& line : velk_demoTakeLines())
+        EXPECT_TRUE(run.errors.contains(line)) << line.toStdString() << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains("no button")) << run.errors.toStdString();
 
     const QImage image(shot);

@@ -2,6 +2,7 @@
 // into a state runs in the state's own locale, on any thread, and a script's
 // os.setlocale changes its own later calls and nothing else.
 #include "luaInterpreter.h"
+#include "velk_processLocale.h"
 
 #include <QTemporaryDir>
 #include <QFile>
@@ -14,21 +15,6 @@
 
 namespace {
 
-// The process's locale for one test, the toolkit's way (from a name).
-class processLocale
-{
-public:
-    explicit processLocale(const char* name) : m_before(std::setlocale(LC_ALL, nullptr))
-    {
-        m_set = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~processLocale() { std::setlocale(LC_ALL, m_before.c_str()); }
-    bool isSet() const { return m_set; }
-
-private:
-    std::string m_before;
-    bool m_set = false;
-};
 
 // 1.5 as the process's own printf writes it.
 std::string processNumber()
@@ -65,7 +51,7 @@ TEST(luaLocale, EveryEntryRunsInTheCLocaleWhateverTheProcesses)
 {
     for (const char* name : workstationLocales) {
         SCOPED_TRACE(name);
-        processLocale process(name);
+        velk_processLocale process(name);
         ASSERT_TRUE(process.isSet()) << "the locale " << name << " is missing: tools/setup.sh makes it";
         const std::string processWrites = processNumber();
         luaInterpreter lua;
@@ -108,7 +94,7 @@ TEST(luaLocale, EveryEntryRunsInTheCLocaleWhateverTheProcesses)
 
 TEST(luaLocale, AScriptsOwnChoiceHoldsForItsLaterCallsAndNothingElse)
 {
-    processLocale process("C.UTF-8");
+    velk_processLocale process("C.UTF-8");
     ASSERT_TRUE(process.isSet());
     luaInterpreter chooser;
     luaInterpreter other;
@@ -132,7 +118,7 @@ TEST(luaLocale, AScriptsOwnChoiceHoldsForItsLaterCallsAndNothingElse)
 // back when the other returns.
 TEST(luaLocale, NestedEntriesOfTwoStatesEachRunInTheirOwn)
 {
-    processLocale process("tr_TR.UTF-8");
+    velk_processLocale process("tr_TR.UTF-8");
     ASSERT_TRUE(process.isSet());
     luaInterpreter outer;
     luaInterpreter inner;

@@ -2,6 +2,7 @@
 // the panels built with them, a profile value with a fraction and the
 // script's own numbers read and written the same in every locale.
 #include "scriptorPanelFixture.h"
+#include "velk_processLocale.h"
 #include "velk_system.h"
 
 #include <clocale>
@@ -13,21 +14,6 @@ class scriptorLocaleTest : public scriptorPanelTest
 {
 };
 
-// The process's locale for one case, as the toolkit sets it from a name.
-class processLocale
-{
-public:
-    explicit processLocale(const char* name) : m_before(std::setlocale(LC_ALL, nullptr))
-    {
-        m_set = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~processLocale() { std::setlocale(LC_ALL, m_before.c_str()); }
-    bool isSet() const { return m_set; }
-
-private:
-    std::string m_before;
-    bool m_set = false;
-};
 
 TEST_F(scriptorLocaleTest, FractionsReadTheSameInEveryLocale)
 {
@@ -35,7 +21,7 @@ TEST_F(scriptorLocaleTest, FractionsReadTheSameInEveryLocale)
     const QByteArray ini = (dir() + QStringLiteral("/ratios.ini")).toUtf8();
     for (const char* name : {"C.UTF-8", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
         SCOPED_TRACE(name);
-        processLocale process(name);
+        velk_processLocale process(name);
         ASSERT_TRUE(process.isSet()) << "the locale " << name << " is missing: tools/setup.sh makes it";
         scriptor* c = running(buttonRecorder);
         c->show();

@@ -32,3 +32,14 @@ inline velk_hostRun velk_runHost(const QString& program, const QStringList& argu
     run.errors = QString::fromLocal8Bit(host.readAllStandardError());
     return run;
 }
+
+// The demo's take as an operator makes it with --press: CAM 3 to PROGRAM,
+// confirmed, then VT 1 to MON 1; and the lines the host writes for it.
+inline const QString velk_demoTakePresses = QStringLiteral("source3,destination8,take,yes,source5,destination1,take");
+inline QStringList velk_demoTakeLines()
+{
+    return {QStringLiteral("velk-panel-host: pressing \"yes\"\n"),
+            QStringLiteral("LUA DEBUG:router_logic: PROGRAM (8) shows CAM 3 (3)\n"),
+            QStringLiteral("notify logic: status=PROGRAM shows CAM 3\n"),
+            QStringLiteral("LUA DEBUG:router_logic: MON 1 (1) shows VT 1 (5)\n")};
+}
